@@ -1,0 +1,96 @@
+#include "entry.h"
+
+#include "Unit1.h"
+#include "failure.h"
+#include "report.h"
+
+#include <QIcon>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Huevane {
+
+namespace {
+
+constexpr int startFailedStatus = 1;
+
+bool g_starting = true;
+
+// Until the platform is up, Qt's own warnings about it only restate the one line we print.
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        if (g_starting) {
+            std::fputs("huevane: cannot open a window: no display can be reached "
+                       "(is DISPLAY or WAYLAND_DISPLAY set?)\n",
+                       stderr);
+        } else {
+            std::fprintf(stderr, "huevane: %s\n", qPrintable(message));
+        }
+        std::fflush(stderr);
+        std::_Exit(startFailedStatus);
+    }
+    if (g_starting && context.category && qstrncmp(context.category, "qt.qpa", 6) == 0)
+        return;
+    const QString line = qFormatLogMessage(type, context, message);
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportCurrentException();
+        return true;
+    }
+}
+
+int runMainWindow(const MainWindowFactory &createMainWindow)
+{
+    std::unique_ptr<QWidget> window;
+    try {
+        window = createMainWindow();
+        window->show();
+        return QApplication::exec();
+    } catch (...) {
+        window.reset();
+        reportCurrentException();
+        return startFailedStatus;
+    }
+}
+
+int runProgram(const char *programPath)
+{
+    qInstallMessageHandler(messageHandler);
+    // Qt acts on options it finds in argv (-style, -reverse, -qwindowtitle ...): it gets none.
+    int argc = 1;
+    char *argv[] = {const_cast<char *>(programPath), nullptr};
+    Application application(argc, argv);
+    g_starting = false;
+
+    QApplication::setApplicationName(QStringLiteral("huevane"));
+    QApplication::setApplicationDisplayName(QString::fromUtf16(applicationTitle));
+    QApplication::setApplicationVersion(QStringLiteral(HUEVANE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("huevane"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/huevane-32.xpm"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icons/huevane-16.xpm"), QSize(16, 16));
+    QApplication::setWindowIcon(icon);
+
+    return runMainWindow([] {
+        auto window = std::make_unique<TForm1>();
+        Form1 = window.get();
+        return window;
+    });
+}
+
+} // namespace Huevane

@@ -1,0 +1,5 @@
+#pragma once
+
+// The layout names two Japanese system faces that Linux desktops rarely have. Without this,
+// fontconfig hands back a Latin proportional face for both, the fixed-pitch one included.
+void registerFontSubstitutes();

@@ -1,0 +1,109 @@
+#include "tbutton.h"
+
+#include "focuslist.h"
+#include "fontheight.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr Qt::MouseButtons reportedButtons = Qt::LeftButton | Qt::RightButton | Qt::MiddleButton;
+
+} // namespace
+
+TButton::TButton(QWidget *parent)
+    : QPushButton(parent)
+{
+    // Qt would move the focus on a press of any button before we see it; only the left moves it.
+    setFocusPolicy(Qt::TabFocus);
+    setAutoDefault(false);
+}
+
+void TButton::setFontHeight(int pixels)
+{
+    applyFontHeight(this, pixels);
+}
+
+void TButton::mousePressEvent(QMouseEvent *event)
+{
+    const Qt::MouseButton button = event->button();
+    if (!(reportedButtons & button)) {
+        event->ignore();
+        return;
+    }
+    if (button == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        QPushButton::mousePressEvent(event);
+    }
+    event->accept();
+    m_held |= button;
+    emit mouseDown();
+}
+
+void TButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void TButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    const Qt::MouseButton button = event->button();
+    if (!(reportedButtons & button)) {
+        event->ignore();
+        return;
+    }
+    if (button == Qt::LeftButton)
+        QPushButton::mouseReleaseEvent(event);
+    event->accept();
+    m_held &= ~button;
+    emit mouseUp();
+}
+
+void TButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    if (moveFocusByArrowKey(this, event))
+        return;
+    QPushButton::keyPressEvent(event);
+}
+
+void TButton::focusInEvent(QFocusEvent *event)
+{
+    setDefault(true);
+    QPushButton::focusInEvent(event);
+}
+
+void TButton::focusOutEvent(QFocusEvent *event)
+{
+    setDefault(false);
+    QPushButton::focusOutEvent(event);
+}
+
+void TButton::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        interruptPress();
+}
+
+void TButton::hideEvent(QHideEvent *event)
+{
+    interruptPress();
+    QPushButton::hideEvent(event);
+}
+
+void TButton::interruptPress()
+{
+    if (m_held == Qt::NoButton)
+        return;
+    m_held = Qt::NoButton;
+    setDown(false);
+    emit mouseUp();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPushButton>
+
+// A push button that reports presses and releases of the left, right and middle buttons, clicks
+// on Enter while focused, and shows itself as the default button while it has the focus.
+class TButton : public QPushButton
+{
+    Q_OBJECT
+    Q_PROPERTY(int fontHeight READ fontHeight WRITE setFontHeight)
+
+public:
+    explicit TButton(QWidget *parent = nullptr);
+
+    int fontHeight() const { return font().pixelSize(); }
+    void setFontHeight(int pixels);
+
+signals:
+    void mouseDown();
+    // Also when a press is cut short (the window loses activation, the button is hidden), so
+    // that whatever the press started is never left running without a release.
+    void mouseUp();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void interruptPress();
+
+    Qt::MouseButtons m_held;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "channels.h"
+
+#include <QWidget>
+
+// The code panel: a raised outer and a lowered inner bevel around a button-face field with the
+// caption centred. Not a tab stop, but the arrow keys can move the focus onto it.
+class TPanel : public QWidget, public Colour::TextTarget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption NOTIFY captionChanged)
+    Q_PROPERTY(int fontHeight READ fontHeight WRITE setFontHeight)
+
+public:
+    explicit TPanel(QWidget *parent = nullptr);
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    void setText(const std::string &text) override;
+
+    int fontHeight() const { return font().pixelSize(); }
+    void setFontHeight(int pixels);
+
+signals:
+    void captionChanged(const QString &caption);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString m_caption;
+};

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "failure.h"
 #include "report.h"
+#include "tclipboard.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -60,7 +61,9 @@ int runMainWindow(const MainWindowFactory &createMainWindow)
     try {
         window = createMainWindow();
         window->show();
-        return QApplication::exec();
+        const int status = QApplication::exec();
+        ReleaseClipboard();
+        return status;
     } catch (...) {
         window.reset();
         reportCurrentException();

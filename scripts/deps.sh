@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the given needs call for, and nothing when they are present.
+# Usage: scripts/deps.sh build|run|test ...
+set -euo pipefail
+
+packages_for() {
+    case "$1" in
+    build) echo cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev ;;
+    run) echo fonts-ipafont-gothic xclip qt6-wayland wl-clipboard ;;
+    test) echo xvfb openbox xdotool xclip x11-utils imagemagick weston ;;
+    *) echo "deps.sh: unknown need '$1' (build, run or test)" >&2; return 2 ;;
+    esac
+}
+
+wanted=()
+for need in "$@"; do
+    read -r -a list <<<"$(packages_for "$need")"
+    wanted+=("${list[@]}")
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    if [[ "$status" != installed ]] && [[ ! " ${missing[*]} " =~ " $package " ]]; then
+        missing+=("$package")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+    sudo=()
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo=(sudo -n)
+elif command -v sudo >/dev/null && [[ -t 0 ]]; then
+    sudo=(sudo)
+else
+    echo "Huevane needs these Debian packages: ${missing[*]}" >&2
+    echo "Install them as root: apt-get install ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

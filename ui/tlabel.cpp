@@ -22,6 +22,12 @@ void TLabel::setFontHeight(int pixels)
     applyFontHeight(this, pixels);
 }
 
+void TLabel::setText(const QString &text)
+{
+    QLabel::setText(text);
+    fitToText();
+}
+
 void TLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);

@@ -6,6 +6,8 @@
 class TLabel : public QLabel
 {
     Q_OBJECT
+    // Redeclared so that a text set through the property system refits the box as well.
+    Q_PROPERTY(QString text READ text WRITE setText)
     Q_PROPERTY(int fontHeight READ fontHeight WRITE setFontHeight)
 
 public:
@@ -13,6 +15,11 @@ public:
 
     int fontHeight() const { return font().pixelSize(); }
     void setFontHeight(int pixels);
+
+public slots:
+    // Hides QLabel::setText(), which is not virtual and tells the label nothing of the change:
+    // the form sets the text after the font, and the box must fit it before the window shows.
+    void setText(const QString &text);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -4,9 +4,8 @@ namespace Colour {
 
 std::string colourCodeOf(const Channels &channels)
 {
-    return formatColourCode(channels.red.position(),
-                            channels.green.position(),
-                            channels.blue.position());
+    return formatColourCode(
+        channels.red.position(), channels.green.position(), channels.blue.position());
 }
 
 void refresh(const Channels &channels, const Outputs &outputs)

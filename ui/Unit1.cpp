@@ -81,9 +81,10 @@ void TForm1::bindEvents()
     connect(ui.Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
     // Not a handler: keeps what a screen reader says of "Clipboard" in step with the code.
-    connect(ui.Panel1, &TPanel::captionChanged, ui.Button1, [button = ui.Button1](const QString &code) {
+    const auto describeExport = [button = ui.Button1](const QString &code) {
         button->setAccessibleDescription(tr("Copies %1 to the clipboard").arg(code));
-    });
+    };
+    connect(ui.Panel1, &TPanel::captionChanged, ui.Button1, describeExport);
 }
 
 Colour::Channels TForm1::channels() const
@@ -91,10 +92,7 @@ Colour::Channels TForm1::channels() const
     return {*m_ui.ScrollBar1, *m_ui.ScrollBar2, *m_ui.ScrollBar3};
 }
 
-Colour::Outputs TForm1::outputs() const
-{
-    return {*m_ui.Shape1, *m_ui.Panel1};
-}
+Colour::Outputs TForm1::outputs() const { return {*m_ui.Shape1, *m_ui.Panel1}; }
 
 void TForm1::Shape2MouseDown() { selectSwatch(*m_ui.Shape2, preset(2)); }
 void TForm1::Shape3MouseDown() { selectSwatch(*m_ui.Shape3, preset(3)); }

@@ -33,8 +33,7 @@ public:
 void reportCurrentException() noexcept;
 
 // Every handler runs under this, so that no exception unwinds through Qt's event machinery.
-template<typename Function>
-void guarded(Function &&function) noexcept
+template<typename Function> void guarded(Function &&function) noexcept
 {
     try {
         function();

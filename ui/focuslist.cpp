@@ -34,8 +34,9 @@ bool moveFocusByArrowKey(QWidget *current, QKeyEvent *event)
     QWidget *candidate = current;
     do {
         candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
-    } while (candidate != current && (candidate->window() != current->window()
-                                      || candidate == current->window() || !inFocusList(candidate)));
+    } while (candidate != current
+             && (candidate->window() != current->window() || candidate == current->window()
+                 || !inFocusList(candidate)));
     if (candidate != current)
         candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     event->accept();

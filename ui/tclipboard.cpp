@@ -32,15 +32,9 @@ std::unique_ptr<TClipboard> &theClipboard()
     return clipboard;
 }
 
-bool isX11(const QString &platform)
-{
-    return platform == u"xcb";
-}
+bool isX11(const QString &platform) { return platform == u"xcb"; }
 
-bool isWayland(const QString &platform)
-{
-    return platform.startsWith(u"wayland");
-}
+bool isWayland(const QString &platform) { return platform.startsWith(u"wayland"); }
 
 bool platformReportsOwnership()
 {
@@ -59,13 +53,13 @@ bool x11ClipboardManagerRunning()
     xcb_connection_t *connection = x11->connection();
     static const char name[] = "CLIPBOARD_MANAGER";
     const auto atomCookie = xcb_intern_atom(connection, 1, sizeof name - 1, name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)>
-        atom(xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
     if (!atom || atom->atom == XCB_ATOM_NONE)
         return false;
     const auto ownerCookie = xcb_get_selection_owner(connection, atom->atom);
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)>
-        owner(xcb_get_selection_owner_reply(connection, ownerCookie, nullptr), &std::free);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, ownerCookie, nullptr), &std::free);
     return owner && owner->owner != XCB_WINDOW_NONE;
 #else
     return false;
@@ -155,10 +149,13 @@ void TClipboard::keepAfterExit()
 QStringList clipboardKeeperCommand(const QString &platformName)
 {
     if (isX11(platformName))
-        return {QStringLiteral("xclip"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+        return {QStringLiteral("xclip"),
+                QStringLiteral("-selection"),
+                QStringLiteral("clipboard"),
                 QStringLiteral("-in")};
     if (isWayland(platformName))
-        return {QStringLiteral("wl-copy"), QStringLiteral("--type"),
+        return {QStringLiteral("wl-copy"),
+                QStringLiteral("--type"),
                 QStringLiteral("text/plain;charset=utf-8")};
     return {};
 }

@@ -17,10 +17,7 @@ TLabel::TLabel(QWidget *parent)
     setIndent(0);
 }
 
-void TLabel::setFontHeight(int pixels)
-{
-    applyFontHeight(this, pixels);
-}
+void TLabel::setFontHeight(int pixels) { applyFontHeight(this, pixels); }
 
 void TLabel::setText(const QString &text)
 {

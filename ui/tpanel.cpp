@@ -24,15 +24,9 @@ void TPanel::setCaption(const QString &caption)
     emit captionChanged(caption);
 }
 
-void TPanel::setText(const std::string &text)
-{
-    setCaption(QString::fromStdString(text));
-}
+void TPanel::setText(const std::string &text) { setCaption(QString::fromStdString(text)); }
 
-void TPanel::setFontHeight(int pixels)
-{
-    applyFontHeight(this, pixels);
-}
+void TPanel::setFontHeight(int pixels) { applyFontHeight(this, pixels); }
 
 void TPanel::paintEvent(QPaintEvent *)
 {
@@ -40,15 +34,15 @@ void TPanel::paintEvent(QPaintEvent *)
     const QPalette &colours = palette();
     const QColor highlight = colours.color(QPalette::Light);
     const QColor shadow = colours.color(QPalette::Dark);
-    const auto bevel = [&painter](const QRect &box, const QColor &topLeft,
-                                  const QColor &bottomRight) {
-        painter.setPen(topLeft);
-        painter.drawLine(box.topLeft(), box.topRight());
-        painter.drawLine(box.topLeft(), box.bottomLeft());
-        painter.setPen(bottomRight);
-        painter.drawLine(box.bottomLeft(), box.bottomRight());
-        painter.drawLine(box.topRight(), box.bottomRight());
-    };
+    const auto bevel
+        = [&painter](const QRect &box, const QColor &topLeft, const QColor &bottomRight) {
+              painter.setPen(topLeft);
+              painter.drawLine(box.topLeft(), box.topRight());
+              painter.drawLine(box.topLeft(), box.bottomLeft());
+              painter.setPen(bottomRight);
+              painter.drawLine(box.bottomLeft(), box.bottomRight());
+              painter.drawLine(box.topRight(), box.bottomRight());
+          };
     const QRect outer = rect();
     const QRect inner = outer.adjusted(1, 1, -1, -1);
     const QRect field = inner.adjusted(1, 1, -1, -1);

@@ -20,10 +20,7 @@ TButton::TButton(QWidget *parent)
     setAutoDefault(false);
 }
 
-void TButton::setFontHeight(int pixels)
-{
-    applyFontHeight(this, pixels);
-}
+void TButton::setFontHeight(int pixels) { applyFontHeight(this, pixels); }
 
 void TButton::mousePressEvent(QMouseEvent *event)
 {
@@ -41,10 +38,7 @@ void TButton::mousePressEvent(QMouseEvent *event)
     emit mouseDown();
 }
 
-void TButton::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    mousePressEvent(event);
-}
+void TButton::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event); }
 
 void TButton::mouseReleaseEvent(QMouseEvent *event)
 {
@@ -86,11 +80,15 @@ void TButton::focusOutEvent(QFocusEvent *event)
     QPushButton::focusOutEvent(event);
 }
 
-void TButton::changeEvent(QEvent *event)
+bool TButton::event(QEvent *event)
 {
-    QPushButton::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    // A child never sees ActivationChange, which goes to the window alone; the window passes
+    // WindowDeactivate on to its children. A modal window blocks ours before it takes the
+    // activation, and with the window blocked no release would reach us either.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowDeactivate || type == QEvent::WindowBlocked)
         interruptPress();
+    return QPushButton::event(event);
 }
 
 void TButton::hideEvent(QHideEvent *event)

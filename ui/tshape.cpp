@@ -43,6 +43,7 @@ void TShape::setFill(Colour::TColor colour)
         return;
     m_fill = colour;
     update();
+    emit fillChanged(m_fill);
 }
 
 void TShape::paintEvent(QPaintEvent *)
@@ -71,7 +72,4 @@ void TShape::mousePressEvent(QMouseEvent *event)
     emit mouseDown();
 }
 
-void TShape::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    mousePressEvent(event);
-}
+void TShape::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event); }

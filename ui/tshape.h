@@ -31,6 +31,8 @@ public:
 signals:
     // Any of the left, right and middle buttons, and the second press of a double click.
     void mouseDown();
+    // Only on a real change, so that every emission is a write somebody could see.
+    void fillChanged(Colour::TColor colour);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

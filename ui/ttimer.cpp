@@ -8,10 +8,7 @@ TTimer::TTimer(QObject *parent)
     : QObject(parent)
 {}
 
-TTimer::~TTimer()
-{
-    stop();
-}
+TTimer::~TTimer() { stop(); }
 
 void TTimer::setEnabled(bool enabled)
 {

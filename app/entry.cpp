@@ -18,8 +18,12 @@ namespace {
 constexpr int startFailedStatus = 1;
 
 bool g_starting = true;
+QStringList g_heldBack;
 
-// Until the platform is up, Qt's own warnings about it only restate the one line we print.
+void printLine(const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
+
+// Until the platform is up, what Qt says (in whatever category) only restates the one line we
+// print when no display can be reached; it is held back and printed only once the start worked.
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtFatalMsg) {
@@ -33,10 +37,19 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         std::fflush(stderr);
         std::_Exit(startFailedStatus);
     }
-    if (g_starting && context.category && qstrncmp(context.category, "qt.qpa", 6) == 0)
-        return;
     const QString line = qFormatLogMessage(type, context, message);
-    std::fprintf(stderr, "%s\n", qPrintable(line));
+    if (g_starting)
+        g_heldBack.append(line);
+    else
+        printLine(line);
+}
+
+void platformStarted()
+{
+    g_starting = false;
+    for (const QString &line : std::as_const(g_heldBack))
+        printLine(line);
+    g_heldBack.clear();
 }
 
 } // namespace
@@ -78,7 +91,7 @@ int runProgram(const char *programPath)
     int argc = 1;
     char *argv[] = {const_cast<char *>(programPath), nullptr};
     Application application(argc, argv);
-    g_starting = false;
+    platformStarted();
 
     QApplication::setApplicationName(QStringLiteral("huevane"));
     QApplication::setApplicationDisplayName(QString::fromUtf16(applicationTitle));

@@ -1,0 +1,241 @@
+// A clipboard manager just big enough for the end-to-end tests: it owns CLIPBOARD_MANAGER and,
+// when an application asks it to SAVE_TARGETS (the freedesktop clipboard-manager protocol),
+// fetches the application's text, takes CLIPBOARD and serves that text from then on.
+//
+// It prints "ready" once it owns CLIPBOARD_MANAGER and one line per thing it does, so that the
+// test can tell a text it saved from one a keeper serves. It runs until it is killed.
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template<typename T> Reply<T> reply(T *pointer) { return Reply<T>(pointer, &std::free); }
+
+xcb_connection_t *connection = nullptr;
+xcb_window_t window = XCB_NONE;
+
+xcb_atom_t atom(const char *name)
+{
+    const auto cookie
+        = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    auto answer = reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return answer ? answer->atom : XCB_NONE;
+}
+
+xcb_atom_t CLIPBOARD, CLIPBOARD_MANAGER, SAVE_TARGETS, TARGETS, UTF8_STRING, TEXT_PLAIN_UTF8,
+    NULL_ATOM, OUR_PROPERTY;
+
+void say(const char *format, const std::string &text = {})
+{
+    std::printf(format, text.c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// Waits for one event of the given type, dropping none of the others: they are handled after.
+xcb_generic_event_t *waitFor(uint8_t type, std::vector<xcb_generic_event_t *> &later)
+{
+    while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
+        if ((event->response_type & 0x7f) == type)
+            return event;
+        later.push_back(event);
+    }
+    return nullptr;
+}
+
+// Asks the CLIPBOARD owner for its text as UTF8_STRING; empty with ok == false on refusal.
+std::string fetchText(xcb_timestamp_t time, bool &ok, std::vector<xcb_generic_event_t *> &later)
+{
+    ok = false;
+    xcb_convert_selection(connection, window, CLIPBOARD, UTF8_STRING, OUR_PROPERTY, time);
+    xcb_flush(connection);
+    auto *event
+        = reinterpret_cast<xcb_selection_notify_event_t *>(waitFor(XCB_SELECTION_NOTIFY, later));
+    if (!event)
+        return {};
+    const bool refused = event->property == XCB_NONE;
+    std::free(event);
+    if (refused)
+        return {};
+    const auto cookie = xcb_get_property(
+        connection, 1, window, OUR_PROPERTY, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20);
+    auto property = reply(xcb_get_property_reply(connection, cookie, nullptr));
+    if (!property)
+        return {};
+    ok = true;
+    return std::string(static_cast<const char *>(xcb_get_property_value(property.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(property.get())));
+}
+
+void notify(const xcb_selection_request_event_t &request, xcb_atom_t property)
+{
+    xcb_selection_notify_event_t answer{};
+    answer.response_type = XCB_SELECTION_NOTIFY;
+    answer.time = request.time;
+    answer.requestor = request.requestor;
+    answer.selection = request.selection;
+    answer.target = request.target;
+    answer.property = property;
+    xcb_send_event(connection,
+                   0,
+                   request.requestor,
+                   XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&answer));
+    xcb_flush(connection);
+}
+
+bool haveText = false;
+std::string savedText;
+
+void saveTargets(const xcb_selection_request_event_t &request,
+                 std::vector<xcb_generic_event_t *> &later)
+{
+    bool ok = false;
+    const std::string text = fetchText(request.time, ok, later);
+    if (!ok) {
+        say("save refused");
+        notify(request, XCB_NONE);
+        return;
+    }
+    savedText = text;
+    haveText = true;
+    // The current time rather than the request's: a stale stamp would make the server ignore
+    // us silently, and the test would then blame the application.
+    xcb_set_selection_owner(connection, window, CLIPBOARD, XCB_CURRENT_TIME);
+    // The application may now go: the answer to SAVE_TARGETS is an empty NULL property.
+    xcb_atom_t property = request.property != XCB_NONE ? request.property : request.target;
+    xcb_change_property(
+        connection, XCB_PROP_MODE_REPLACE, request.requestor, property, NULL_ATOM, 32, 0, nullptr);
+    notify(request, property);
+    say("saved %s", text);
+}
+
+void serve(const xcb_selection_request_event_t &request)
+{
+    const xcb_atom_t property = request.property != XCB_NONE ? request.property : request.target;
+    if (!haveText) {
+        notify(request, XCB_NONE);
+    } else if (request.target == TARGETS) {
+        const xcb_atom_t targets[] = {TARGETS, UTF8_STRING, TEXT_PLAIN_UTF8, XCB_ATOM_STRING};
+        xcb_change_property(connection,
+                            XCB_PROP_MODE_REPLACE,
+                            request.requestor,
+                            property,
+                            XCB_ATOM_ATOM,
+                            32,
+                            4,
+                            targets);
+        notify(request, property);
+    } else if (request.target == UTF8_STRING || request.target == TEXT_PLAIN_UTF8
+               || request.target == XCB_ATOM_STRING) {
+        xcb_change_property(connection,
+                            XCB_PROP_MODE_REPLACE,
+                            request.requestor,
+                            property,
+                            request.target,
+                            8,
+                            static_cast<uint32_t>(savedText.size()),
+                            savedText.data());
+        notify(request, property);
+        say("served %s", savedText);
+    } else {
+        notify(request, XCB_NONE);
+    }
+}
+
+void handle(xcb_generic_event_t *event, std::vector<xcb_generic_event_t *> &later)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_SELECTION_REQUEST: {
+        const auto &request = *reinterpret_cast<xcb_selection_request_event_t *>(event);
+        if (request.selection == CLIPBOARD_MANAGER && request.target == SAVE_TARGETS)
+            saveTargets(request, later);
+        else if (request.selection == CLIPBOARD)
+            serve(request);
+        else
+            notify(request, XCB_NONE);
+        break;
+    }
+    case XCB_SELECTION_CLEAR: {
+        const auto &clear = *reinterpret_cast<xcb_selection_clear_event_t *>(event);
+        if (clear.selection == CLIPBOARD) {
+            haveText = false;
+            savedText.clear();
+            say("lost the clipboard");
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int main()
+{
+    connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "clipmanager: cannot connect to the X server\n");
+        return 2;
+    }
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    window = xcb_generate_id(connection);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection,
+                      XCB_COPY_FROM_PARENT,
+                      window,
+                      screen->root,
+                      0,
+                      0,
+                      1,
+                      1,
+                      0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT,
+                      XCB_CW_EVENT_MASK,
+                      &events);
+
+    CLIPBOARD = atom("CLIPBOARD");
+    CLIPBOARD_MANAGER = atom("CLIPBOARD_MANAGER");
+    SAVE_TARGETS = atom("SAVE_TARGETS");
+    TARGETS = atom("TARGETS");
+    UTF8_STRING = atom("UTF8_STRING");
+    TEXT_PLAIN_UTF8 = atom("text/plain;charset=utf-8");
+    NULL_ATOM = atom("NULL");
+    OUR_PROPERTY = atom("E2E_CLIPMANAGER");
+
+    xcb_set_selection_owner(connection, window, CLIPBOARD_MANAGER, XCB_CURRENT_TIME);
+    auto owner = reply(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, CLIPBOARD_MANAGER), nullptr));
+    if (!owner || owner->owner != window) {
+        std::fprintf(stderr, "clipmanager: another program owns CLIPBOARD_MANAGER\n");
+        return 3;
+    }
+    say("ready");
+
+    std::vector<xcb_generic_event_t *> later;
+    for (;;) {
+        xcb_generic_event_t *event = nullptr;
+        if (!later.empty()) {
+            event = later.front();
+            later.erase(later.begin());
+        } else {
+            event = xcb_wait_for_event(connection);
+        }
+        if (!event)
+            break;
+        handle(event, later);
+        std::free(event);
+    }
+    return 0;
+}

@@ -1,0 +1,335 @@
+# Shared by the end-to-end scripts (sourced, not run): a private X server with openbox, the
+# program's window, the screen's pixels, the clipboard, and cleanup of every process a script
+# started, also when it fails half-way.
+#
+# Every wait polls a condition against a deadline, so a loaded machine running several of these
+# scripts at once only makes them slower. A fixed sleep appears only where a script holds a
+# button down or watches that nothing changes.
+
+set -u -o pipefail
+
+readonly E2E_SKIP=77
+# Seconds any single condition may take to come true.
+E2E_DEADLINE=${E2E_DEADLINE:-20}
+readonly SCREEN_W=1024 SCREEN_H=768
+
+E2E_PIDS=()
+WORK=
+APP_PID=
+APP_WIN=
+APP_FRAME=
+CLIENT_X=
+CLIENT_Y=
+
+say() { printf '%s\n' "$*"; }
+check() { printf 'check: %s\n' "$*"; }
+ok() { printf '  ok: %s\n' "$*"; }
+fail() {
+    printf 'FAIL: %s\n' "$*" >&2
+    if [[ -n "$WORK" && -s "$WORK/app.err" ]]; then
+        printf -- '--- stderr of huevane:\n' >&2
+        cat "$WORK/app.err" >&2
+    fi
+    exit 1
+}
+skip() {
+    printf 'SKIP: %s\n' "$*"
+    exit "$E2E_SKIP"
+}
+
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/deps.sh test)"
+    done
+}
+
+# e2e_begin BINARY: checks the binary, makes the scratch directory and sets a plain, private
+# environment, so that neither the developer's desktop nor another script's server leaks in.
+e2e_begin() {
+    HUEVANE=${1:-}
+    [[ -n "$HUEVANE" && -x "$HUEVANE" ]] || fail "no huevane binary given or not executable: '${HUEVANE}'"
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/huevane-e2e.XXXXXX") || fail "cannot make a scratch directory"
+    trap e2e_cleanup EXIT
+    # Without a trap of its own a signal would end the script without cleaning up.
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 141' PIPE
+    trap 'exit 143' TERM
+    mkdir -p "$WORK/runtime" "$WORK/config"
+    chmod 0700 "$WORK/runtime"
+    export XDG_RUNTIME_DIR="$WORK/runtime" XDG_CONFIG_HOME="$WORK/config"
+    export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+    unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE \
+        QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI \
+        XDG_CURRENT_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE
+}
+
+# Runs a command in the background and remembers it for cleanup; the pid is in $!.
+spawn() {
+    "$@" &
+    E2E_PIDS+=("$!")
+}
+
+# Processes that talk to our X server and whose command line, with the program reduced to its
+# base name, is exactly the given words: the keeper is not our child (it runs in a session of
+# its own), so only its environment ties it to this script.
+display_processes() {
+    local want="$*" dir pid args
+    [[ -n "${DISPLAY:-}" ]] || return 0
+    for dir in /proc/[0-9]*; do
+        pid=${dir#/proc/}
+        tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "DISPLAY=$DISPLAY" || continue
+        mapfile -d '' -t args 2>/dev/null <"$dir/cmdline" || continue
+        [[ ${#args[@]} -gt 0 ]] || continue
+        args[0]=${args[0]##*/}
+        [[ "${args[*]}" == "$want" ]] && printf '%s\n' "$pid"
+    done
+    return 0
+}
+
+keeper_pids() { display_processes xclip -selection clipboard -in; }
+
+e2e_cleanup() {
+    local status=$? pid i deadline
+    trap - EXIT HUP INT PIPE TERM
+    # xclip instances on our display (ours and the program's keeper) first, while the server
+    # is still there for them to let go of.
+    if [[ -n "${DISPLAY:-}" && -n "$WORK" ]]; then
+        for pid in $(display_processes xclip -selection clipboard -in) \
+            $(display_processes xclip -selection clipboard -i) \
+            $(display_processes xclip -selection clipboard -t image/png -i); do
+            kill "$pid" 2>/dev/null
+        done
+    fi
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${E2E_PIDS[i]}" 2>/dev/null
+    done
+    deadline=$((SECONDS + 5))
+    for pid in "${E2E_PIDS[@]}"; do
+        while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    if [[ -n "$WORK" ]]; then
+        if [[ $status -ne 0 && $status -ne $E2E_SKIP && -n "${E2E_KEEP_FAILED:-}" ]]; then
+            printf 'scratch directory kept: %s\n' "$WORK" >&2
+        else
+            rm -rf "$WORK"
+        fi
+    fi
+    exit "$status"
+}
+
+# wait_for DESCRIPTION COMMAND...: polls COMMAND until it succeeds; fails after the deadline.
+wait_for() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + E2E_DEADLINE))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out after ${E2E_DEADLINE}s waiting for $what"
+        sleep 0.1
+    done
+}
+
+# Starts Xvfb on a display number nobody uses (the server picks it) and openbox on it.
+start_x() {
+    need_tools Xvfb openbox xprop xwininfo xdotool
+    : >"$WORK/display"
+    spawn Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
+        3>"$WORK/display" 2>"$WORK/xvfb.log"
+    local xvfb=$!
+    display_number_written() {
+        kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended: $(tail -n 3 "$WORK/xvfb.log")"
+        grep -qE '^[0-9]+$' "$WORK/display"
+    }
+    wait_for "Xvfb to report its display" display_number_written
+    export DISPLAY=":$(head -n 1 "$WORK/display")"
+    wait_for "the X server on $DISPLAY" xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1
+    # An empty XDG_CONFIG_HOME makes openbox use the system's default configuration, in which
+    # Alt+F4 closes the focused window.
+    spawn openbox --sm-disable >"$WORK/openbox.log" 2>&1
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_for "openbox to manage $DISPLAY" wm_running
+    say "X server $DISPLAY with openbox is up"
+}
+
+# start_app [ARGS...]: starts the program and waits until openbox has framed its window and
+# given it the focus. Sets APP_PID, APP_WIN, APP_FRAME, CLIENT_X and CLIENT_Y.
+start_app() {
+    : >"$WORK/app.err"
+    spawn "$HUEVANE" "$@" >"$WORK/app.out" 2>"$WORK/app.err"
+    APP_PID=$!
+    APP_STATUS=
+    APP_WIN=
+    find_window() {
+        app_exited && fail "huevane exited during start-up with status $APP_STATUS"
+        APP_WIN=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -n 1)
+        [[ -n "$APP_WIN" ]]
+    }
+    wait_for "huevane's window to be mapped" find_window
+    framed() { xprop -id "$APP_WIN" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+    wait_for "openbox to frame the window" framed
+    frame_of "$APP_WIN"
+    wait_for "the window to be active" is_active
+    read -r CLIENT_X CLIENT_Y < <(window_origin "$APP_WIN")
+    say "huevane (pid $APP_PID) window $(printf '0x%x' "$APP_WIN") in frame $APP_FRAME at client ($CLIENT_X,$CLIENT_Y)"
+}
+
+is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$APP_WIN" ]]; }
+
+# Absolute position of a window's top-left corner on the screen.
+window_origin() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
+}
+
+window_size() {
+    xwininfo -id "$1" | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w "x" h}'
+}
+
+# Sets APP_FRAME to the window manager's frame: the ancestor of the client window that is a
+# child of the root.
+frame_of() {
+    local window=$1 root parent
+    while :; do
+        read -r root parent < <(xwininfo -children -id "$window" |
+            awk '/Root window id:/{r=$4} /Parent window id:/{p=$4} END{print r, p}')
+        [[ -n "$parent" ]] || fail "cannot find the parent of window $window"
+        if [[ $((parent)) -eq $((root)) ]]; then
+            APP_FRAME=$window
+            return
+        fi
+        window=$parent
+    done
+}
+
+# APP_STATUS is set once the program has ended (bash keeps a reaped child's status for wait).
+APP_STATUS=
+app_exited() {
+    local state
+    [[ -n "$APP_STATUS" ]] && return 0
+    state=$(awk '{print $3}' "/proc/$APP_PID/stat" 2>/dev/null)
+    if [[ -z "$state" || "$state" == Z ]]; then
+        wait "$APP_PID" 2>/dev/null
+        APP_STATUS=$?
+        return 0
+    fi
+    return 1
+}
+
+# Closes the window the way a user does: Alt+F4, which openbox turns into WM_DELETE_WINDOW.
+close_by_wm() {
+    wait_for "the window to be active before Alt+F4" activate
+    xdotool key alt+F4
+}
+activate() {
+    xdotool windowactivate "$APP_WIN" >/dev/null 2>&1
+    is_active
+}
+
+# expect_exit STATUS SECONDS: the program ends with STATUS within SECONDS.
+expect_exit() {
+    local want=$1 limit=$2 deadline=$((SECONDS + $2))
+    until app_exited; do
+        ((SECONDS < deadline)) || fail "huevane is still running ${limit}s after it was closed"
+        sleep 0.1
+    done
+    [[ "$APP_STATUS" == "$want" ]] || fail "huevane exited with status $APP_STATUS, expected $want"
+}
+
+# --- Screen ---------------------------------------------------------------------------------
+
+# Grabs the whole screen as raw 8-bit RGB; pixels are then read from that one grab.
+shoot() {
+    need_tools import
+    import -silent -window root -depth 8 "rgb:$WORK/screen.rgb" 2>"$WORK/import.log" ||
+        fail "screenshot failed: $(cat "$WORK/import.log")"
+}
+
+# pixel X Y: "R G B" of a screen pixel in the last grab.
+pixel() {
+    od -An -tu1 -j $((($2 * SCREEN_W + $1) * 3)) -N3 "$WORK/screen.rgb" | xargs
+}
+
+# client_pixel X Y: the same, relative to the window's client area.
+client_pixel() { pixel $((CLIENT_X + $1)) $((CLIENT_Y + $2)); }
+
+# client_region W H X Y: a checksum of that part of the client area in the last grab.
+client_region() {
+    convert -size "${SCREEN_W}x${SCREEN_H}" -depth 8 "rgb:$WORK/screen.rgb" \
+        -crop "${1}x${2}+$((CLIENT_X + $3))+$((CLIENT_Y + $4))" +repage -depth 8 rgb:- |
+        md5sum | cut -d' ' -f1
+}
+
+# wait_client_pixel X Y "R G B" DESCRIPTION: grabs until the pixel shows the colour.
+wait_client_pixel() {
+    local x=$1 y=$2 want=$3 what=$4 got deadline=$((SECONDS + E2E_DEADLINE))
+    while :; do
+        shoot
+        got=$(client_pixel "$x" "$y")
+        [[ "$got" == "$want" ]] && return 0
+        ((SECONDS < deadline)) || fail "$what: pixel ($x,$y) is rgb($got), expected rgb($want)"
+        sleep 0.1
+    done
+}
+
+# --- Input ----------------------------------------------------------------------------------
+
+# pointer_to X Y: moves the pointer to that screen position. (xdotool's own --sync waits many
+# seconds when the pointer is already there.)
+pointer_to() {
+    local x=$1 y=$2
+    xdotool mousemove "$x" "$y"
+    pointer_at() { [[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$x y:$y "* ]]; }
+    wait_for "the pointer to reach ($x,$y)" pointer_at
+}
+
+# click_client X Y [BUTTON]: a press and release there (left button unless told).
+click_client() {
+    pointer_to $((CLIENT_X + $1)) $((CLIENT_Y + $2))
+    xdotool click "${3:-1}"
+}
+
+# The centres of the controls, relative to the client area (boxes as the form lays them out).
+readonly CLIPBOARD_BUTTON="392 146" DARK_BUTTON="284 114" BRIGHT_BUTTON="392 114"
+readonly PREVIEW_INSIDE="100 88"
+# swatch_centre N: the centre of swatch N (2..17, left to right, top row first).
+swatch_centre() {
+    local i=$(($1 - 2))
+    printf '%s %s\n' $((8 + (i % 8) * 56 + 24)) $((180 + (i / 8) * 28 + 12))
+}
+
+# --- Clipboard ------------------------------------------------------------------------------
+
+# clip_out [TARGET]: what the clipboard's owner gives, into $WORK/clip; fails quietly when no
+# one owns it or the owner does not offer TARGET.
+clip_out() {
+    timeout 10 xclip -o -selection clipboard ${1:+-t "$1"} >"$WORK/clip" 2>/dev/null
+}
+
+clip_is() {
+    clip_out || return 1
+    [[ "$(cat "$WORK/clip")" == "$1" ]]
+}
+
+# The clipboard holds exactly TEXT: same bytes, no newline added.
+expect_clip_exactly() {
+    local want=$1 what=$2
+    wait_for "$what: the clipboard to hold $want" clip_is "$want"
+    printf '%s' "$want" | cmp -s - "$WORK/clip" ||
+        fail "$what: the clipboard holds $(od -c "$WORK/clip" | head -n 2), expected exactly '$want'"
+}
+
+# Another program takes the clipboard with TEXT; xclip serves it from the background until it
+# loses the selection. Its output goes nowhere: a $(...) around us would otherwise wait for it.
+take_clipboard() {
+    printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
+    wait_for "xclip to own the clipboard with '$1'" clip_is "$1"
+}
+
+# The code the preview shows, as "#RRGGBB", from the last grab.
+preview_code() {
+    local r g b
+    read -r r g b < <(client_pixel $PREVIEW_INSIDE)
+    printf '#%02X%02X%02X\n' "$r" "$g" "$b"
+}

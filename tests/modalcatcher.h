@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <functional>
+
 // Reads and dismisses the message boxes that a test's code opens, so that the real modal report
 // can be exercised without anybody at the keyboard.
 class ModalCatcher : public QObject
@@ -30,12 +32,17 @@ public:
                                  box->icon(),
                                  int(box->buttons().size()),
                                  box->windowModality() == Qt::ApplicationModal});
+            if (whileShown)
+                whileShown();
             box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
         });
         m_poll.start(10);
     }
 
     const QList<Report> &reports() const { return m_reports; }
+
+    // Runs while a box is up, before it is dismissed.
+    std::function<void()> whileShown;
 
 private:
     QTimer m_poll;

@@ -12,6 +12,8 @@
 #include "tscrollbar.h"
 #include "tshape.h"
 #include "ttimer.h"
+#include "modalcatcher.h"
+#include "writelog.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -48,71 +50,6 @@ char *toString(const Rgb &colour)
 }
 
 enum class Interruption { Deactivation, Hiding, ModalBox };
-
-QString fillEntry(TColor fill)
-{
-    return QStringLiteral("fill ")
-           + QStringLiteral("%1").arg(fill, 6, 16, QLatin1Char('0')).toUpper();
-}
-
-QString textEntry(const QString &text) { return QStringLiteral("text ") + text; }
-
-// Every write that reached the preview or the code panel, in order, and the number of refreshes
-// (one per slider notification, which is what runs them).
-class WriteLog : public QObject
-{
-public:
-    explicit WriteLog(const Ui::TForm1 &ui)
-    {
-        connect(ui.Shape1, &TShape::fillChanged, this, [this](TColor fill) {
-            entries << fillEntry(fill);
-        });
-        connect(ui.Panel1, &TPanel::captionChanged, this, [this](const QString &caption) {
-            entries << textEntry(caption);
-        });
-        for (TScrollBar *slider : {ui.ScrollBar1, ui.ScrollBar2, ui.ScrollBar3})
-            connect(slider, &QScrollBar::valueChanged, this, [this] { ++refreshes; });
-    }
-
-    QStringList entries;
-    int refreshes = 0;
-};
-
-// Answers the modal report from inside its own event loop, noting what it showed.
-class ReportCatcher : public QObject
-{
-public:
-    ReportCatcher() { poll(); }
-
-    int reports = 0;
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    qsizetype buttons = 0;
-    std::function<void()> whileShown;
-
-private:
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(5, this, &ReportCatcher::poll);
-            return;
-        }
-        ++reports;
-        text = box->text();
-        title = box->windowTitle();
-        icon = box->icon();
-        buttons = box->buttons().size();
-        if (whileShown)
-            whileShown();
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->reject();
-        QTimer::singleShot(5, this, &ReportCatcher::poll);
-    }
-};
 
 } // namespace
 
@@ -486,13 +423,13 @@ void TestRamp::interruptedPressStopsTheRamp()
         target->hide();
         break;
     case Interruption::ModalBox: {
-        ReportCatcher catcher;
+        ModalCatcher catcher;
         bool stoppedWhileShown = false;
         catcher.whileShown = [&] {
             stoppedWhileShown = isStopped(timer);
         };
         Huevane::showDefaultReport(QStringLiteral("Interrupting"));
-        QCOMPARE(catcher.reports, 1);
+        QCOMPARE(catcher.reports().size(), 1);
         QVERIFY(stoppedWhileShown);
         break;
     }
@@ -591,15 +528,15 @@ void TestRamp::timerRefusalIsReported()
 
     TButton *dark = ui().Button2;
     const QRegularExpression refusal(QStringLiteral("^QObject::startTimer: "));
-    ReportCatcher catcher;
+    ModalCatcher catcher;
 
     QTest::ignoreMessage(QtWarningMsg, refusal);
     QTest::mousePress(dark, Qt::LeftButton);
-    QCOMPARE(catcher.reports, 1);
-    QCOMPARE(catcher.text, QStringLiteral("タイマーを取得できません."));
-    QCOMPARE(catcher.title, QStringLiteral("Huevane"));
-    QCOMPARE(catcher.icon, QMessageBox::Critical);
-    QCOMPARE(catcher.buttons, 1);
+    QCOMPARE(catcher.reports().size(), 1);
+    QCOMPARE(catcher.reports().first().text, QStringLiteral("タイマーを取得できません."));
+    QCOMPARE(catcher.reports().first().caption, QStringLiteral("Huevane"));
+    QCOMPARE(catcher.reports().first().icon, QMessageBox::Critical);
+    QCOMPARE(catcher.reports().first().buttons, 1);
     QVERIFY(!refusing->isRunning());
     // The box cut the press short, which counts as its release; the real one finds nothing.
     QVERIFY(!refusing->isEnabled());
@@ -609,7 +546,7 @@ void TestRamp::timerRefusalIsReported()
     // The next press tries again, and is refused and reported again.
     QTest::ignoreMessage(QtWarningMsg, refusal);
     QTest::mousePress(dark, Qt::RightButton);
-    QCOMPARE(catcher.reports, 2);
+    QCOMPARE(catcher.reports().size(), 2);
     QTest::mouseRelease(dark, Qt::RightButton);
     QVERIFY(!refusing->isEnabled());
 
@@ -617,7 +554,7 @@ void TestRamp::timerRefusalIsReported()
     QTest::mousePress(ui().Button3, Qt::LeftButton);
     QVERIFY(isRamping(m_form->Timer2()));
     QTest::mouseRelease(ui().Button3, Qt::LeftButton);
-    QCOMPARE(catcher.reports, 2);
+    QCOMPARE(catcher.reports().size(), 2);
 }
 
 void TestRamp::heldPressStepsOnTheRealTimer()

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <climits>
 
@@ -25,6 +26,8 @@ private slots:
     void keys_data();
     void keys();
     void thumbDragIsLiveAndReleaseIsQuiet();
+    void wheelNotchIsOneLineAction_data();
+    void wheelNotchIsOneLineAction();
 
 private:
     QRect thumbRect() const;
@@ -202,6 +205,35 @@ void TestScrollBar::thumbDragIsLiveAndReleaseIsQuiet()
     QCOMPARE(released.size(), 1);
     QCOMPARE(changes.size(), expected);
     QCOMPARE(m_bar->position(), last);
+}
+
+void TestScrollBar::wheelNotchIsOneLineAction_data()
+{
+    QTest::addColumn<QPoint>("angleDelta");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("notifications");
+
+    QTest::newRow("one notch down moves right") << QPoint(0, -120) << 101 << 1;
+    QTest::newRow("one notch up moves left") << QPoint(0, 120) << 99 << 1;
+    QTest::newRow("three notches, three actions") << QPoint(0, -360) << 103 << 3;
+    QTest::newRow("half a notch does nothing yet") << QPoint(0, -60) << 100 << 0;
+    QTest::newRow("horizontal wheel right") << QPoint(-120, 0) << 101 << 1;
+}
+
+void TestScrollBar::wheelNotchIsOneLineAction()
+{
+    QFETCH(QPoint, angleDelta);
+    QFETCH(int, position);
+    QFETCH(int, notifications);
+
+    m_bar->setPosition(100);
+    QSignalSpy changes(m_bar, &QScrollBar::valueChanged);
+    const QPointF inside(10, 8);
+    QWheelEvent wheel(inside, m_bar->mapToGlobal(inside), QPoint(), angleDelta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(m_bar, &wheel);
+    QCOMPARE(m_bar->position(), position);
+    QCOMPARE(changes.size(), notifications);
 }
 
 QTEST_MAIN(TestScrollBar)

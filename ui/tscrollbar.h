@@ -6,7 +6,8 @@
 
 // A channel slider. QScrollBar already clamps, notifies (valueChanged) only on a real change and
 // does so before setValue() returns; what differs from the desktop slider we stand in for is
-// fixed here: a tab stop, Left/Right not swapped on a horizontal bar, a page step of one.
+// fixed here: a tab stop, Left/Right not swapped on a horizontal bar, a page step of one, and a
+// wheel notch that is one line action (Qt would jump three lines in one change).
 class TScrollBar : public QScrollBar, public Colour::Channel
 {
     Q_OBJECT
@@ -16,4 +17,10 @@ public:
 
     int position() const override { return value(); }
     void setPosition(int value) override { setValue(value); }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    int m_wheelRemainder = 0;
 };

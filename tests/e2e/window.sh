@@ -19,6 +19,12 @@ xprop -id "$APP_WIN" _NET_WM_NAME | grep -qx '_NET_WM_NAME(UTF8_STRING) = "Hueva
     fail "_NET_WM_NAME is $(xprop -id "$APP_WIN" _NET_WM_NAME)"
 ok "WM_NAME and _NET_WM_NAME are Huevane"
 
+check "the window carries the application icon at 32x32 and 16x16"
+icon=$(xprop -id "$APP_WIN" _NET_WM_ICON)
+grep -q 'Icon (32 x 32)' <<<"$icon" && grep -q 'Icon (16 x 16)' <<<"$icon" ||
+    fail "_NET_WM_ICON holds: $(grep 'Icon (' <<<"$icon" | tr -d '\t' | tr '\n' ' ')"
+ok "_NET_WM_ICON holds both sizes"
+
 check "the client area is 458x240 and the frame's top-left corner is at (211,120)"
 size=$(window_size "$APP_WIN")
 [[ "$size" == 458x240 ]] || fail "the client area is $size"

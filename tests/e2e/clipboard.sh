@@ -96,6 +96,22 @@ expect_clip_exactly "someone else's" "after the exit"
 ok "no keeper; the other program's text is untouched"
 for pid in $(display_processes xclip -selection clipboard -i); do kill "$pid"; done
 
+check "ended by SIGTERM after an export, it exits 0 and the code stays pasteable"
+start_app
+wait_client_pixel $PREVIEW_INSIDE "255 255 255" "the preview at start"
+xdotool key Return
+expect_clip_exactly "#FFFFFF" "after Enter"
+kill -TERM "$APP_PID"
+expect_exit 0 "$E2E_DEADLINE"
+mapfile -t keepers < <(keeper_pids)
+[[ ${#keepers[@]} -eq 1 ]] || fail "${#keepers[@]} keeper processes after SIGTERM: ${keepers[*]}"
+expect_clip_exactly "#FFFFFF" "after SIGTERM"
+ok "status 0, keeper ${keepers[0]} serves #FFFFFF"
+keeper=${keepers[0]}
+take_clipboard other
+wait_for "the keeper $keeper to end" keeper_gone
+for pid in $(display_processes xclip -selection clipboard -i); do kill "$pid"; done
+
 check "closing without an export leaves no keeper"
 start_app
 wait_client_pixel $PREVIEW_INSIDE "255 255 255" "the preview at start"

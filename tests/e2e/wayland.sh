@@ -60,13 +60,14 @@ if grep -qiE 'error|fail|fatal|abort|crash|segmentation|cannot|could not|unable|
 fi
 ok "alive after 3 s; stderr: $( [[ -s "$WORK/app.err" ]] && xargs <"$WORK/app.err" || echo empty)"
 
-check "SIGTERM ends it"
+check "SIGTERM ends it as closing the window does"
 kill -TERM "$APP_PID"
 deadline=$((SECONDS + E2E_DEADLINE))
 until app_exited; do
     ((SECONDS < deadline)) || fail "huevane still runs ${E2E_DEADLINE}s after SIGTERM"
     sleep 0.1
 done
+[[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS after SIGTERM"
 ok "ended with status $APP_STATUS"
 
 say "PASS"

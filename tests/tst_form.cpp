@@ -2,6 +2,7 @@
 // platform: layout, fonts, start state, focus, keyboard and mouse, painting and what a screen
 // reader is told.
 #include "Unit1.h"
+#include "probes.h"
 
 #include "palette.h"
 #include "tclipboard.h"
@@ -32,22 +33,6 @@ public:
     QStringList texts;
 };
 
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 // What a colour looks like on an 8-bit-per-channel surface: palette colours can carry more
 // precision than a grab does.
 QColor onScreen(const QColor &colour)
@@ -67,24 +52,6 @@ const Colour::Preset *presetOf(const QString &swatch)
             return &preset;
     }
     return nullptr;
-}
-
-QRect subLineRect(const QScrollBar *bar)
-{
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.subControls = QStyle::SC_All;
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar,
-                                        &option,
-                                        QStyle::SC_ScrollBarSubLine,
-                                        bar);
 }
 
 } // namespace
@@ -701,7 +668,7 @@ void TestForm::subLineArrowLowersByOne()
     const Ui::TForm1 &ui = m_form->controls();
     auto *bar = qobject_cast<TScrollBar *>(control(name));
     QVERIFY(bar);
-    const QRect arrow = subLineRect(bar);
+    const QRect arrow = scrollBarPartRect(bar, QStyle::SC_ScrollBarSubLine);
     QVERIFY(!arrow.isEmpty());
 
     QSignalSpy captions(ui.Panel1, &TPanel::captionChanged);
@@ -787,17 +754,17 @@ void TestForm::previewPaintsOncePerEvent()
     // A label away from the preview marks when a repaint pass has run.
     PaintCounter marker(ui.Label1);
     ui.Label1->update();
-    QTRY_VERIFY(marker.count > 0);
+    QTRY_VERIFY(marker.paints > 0);
 
-    preview.count = 0;
-    marker.count = 0;
+    preview.paints = 0;
+    marker.paints = 0;
     ui.ScrollBar1->setValue(red);
     ui.ScrollBar2->setValue(green);
     ui.ScrollBar3->setValue(blue);
     ui.Label1->update();
-    QTRY_VERIFY(marker.count > 0);
+    QTRY_VERIFY(marker.paints > 0);
     QCoreApplication::processEvents();
-    QCOMPARE(preview.count, paints);
+    QCOMPARE(preview.paints, paints);
     QCOMPARE(ui.Shape1->fill(), Colour::composeColour(red, green, blue));
 }
 

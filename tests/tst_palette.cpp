@@ -7,7 +7,7 @@
 #include "tpanel.h"
 #include "tscrollbar.h"
 #include "tshape.h"
-#include "writelog.h"
+#include "probes.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -17,22 +17,6 @@
 using Colour::TColor;
 
 namespace {
-
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 } // namespace
 

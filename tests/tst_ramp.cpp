@@ -13,7 +13,7 @@
 #include "tshape.h"
 #include "ttimer.h"
 #include "modalcatcher.h"
-#include "writelog.h"
+#include "probes.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>

@@ -1,5 +1,6 @@
 // The channel slider on the real QScrollBar: the position rule and the scroll actions, counted
 // by notification rather than judged by the final value alone.
+#include "probes.h"
 #include "tscrollbar.h"
 
 #include <QSignalSpy>
@@ -30,8 +31,6 @@ private slots:
     void wheelNotchIsOneLineAction();
 
 private:
-    QRect thumbRect() const;
-
     TScrollBar *m_bar = nullptr;
 };
 
@@ -160,28 +159,12 @@ void TestScrollBar::keys()
     QCOMPARE(changes.size(), 1);
 }
 
-QRect TestScrollBar::thumbRect() const
-{
-    QStyleOptionSlider option;
-    option.initFrom(m_bar);
-    option.subControls = QStyle::SC_All;
-    option.orientation = m_bar->orientation();
-    option.minimum = m_bar->minimum();
-    option.maximum = m_bar->maximum();
-    option.sliderPosition = m_bar->sliderPosition();
-    option.sliderValue = m_bar->value();
-    option.singleStep = m_bar->singleStep();
-    option.pageStep = m_bar->pageStep();
-    return m_bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                          QStyle::SC_ScrollBarSlider, m_bar);
-}
-
 void TestScrollBar::thumbDragIsLiveAndReleaseIsQuiet()
 {
     m_bar->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_bar));
     m_bar->setPosition(128);
-    const QPoint grip = thumbRect().center();
+    const QPoint grip = scrollBarPartRect(m_bar, QStyle::SC_ScrollBarSlider).center();
 
     QSignalSpy changes(m_bar, &QScrollBar::valueChanged);
     QSignalSpy released(m_bar, &QScrollBar::sliderReleased);

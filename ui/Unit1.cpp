@@ -30,7 +30,6 @@ TForm1::TForm1(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     move(211, 120);

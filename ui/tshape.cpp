@@ -14,9 +14,7 @@ bool isSelectingButton(Qt::MouseButton button)
 
 TShape::TShape(QWidget *parent)
     : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+{}
 
 void TShape::setShape(ShapeType shape)
 {

@@ -3,18 +3,30 @@
 # Usage: scripts/deps.sh build|run|test ...
 set -euo pipefail
 
+# One package a line, so that a change adds or drops a line.
 packages_for() {
     case "$1" in
-    build) echo cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev ;;
-    run) echo fonts-ipafont-gothic xclip qt6-wayland wl-clipboard ;;
-    test) echo xvfb openbox xdotool xclip x11-utils imagemagick weston ;;
+    build)
+        echo cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+        ;;
+    run)
+        echo fonts-ipafont-gothic
+        echo xclip
+        echo qt6-wayland
+        echo wl-clipboard
+        ;;
+    test)
+        echo xvfb openbox xdotool x11-utils imagemagick
+        echo xclip
+        echo weston
+        ;;
     *) echo "deps.sh: unknown need '$1' (build, run or test)" >&2; return 2 ;;
     esac
 }
 
 wanted=()
 for need in "$@"; do
-    read -r -a list <<<"$(packages_for "$need")"
+    read -r -d '' -a list < <(packages_for "$need") || true
     wanted+=("${list[@]}")
 done
 

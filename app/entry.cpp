@@ -137,7 +137,7 @@ int runProgram(const char *programPath)
     QApplication::setApplicationName(QStringLiteral("huevane"));
     QApplication::setApplicationDisplayName(QString::fromUtf16(applicationTitle));
     QApplication::setApplicationVersion(QStringLiteral(HUEVANE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("huevane"));
+    QApplication::setDesktopFileName(QStringLiteral(HUEVANE_APP_ID));
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/huevane-32.xpm"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/huevane-16.xpm"), QSize(16, 16));

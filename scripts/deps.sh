@@ -19,6 +19,10 @@ packages_for() {
         echo xvfb openbox xdotool x11-utils imagemagick
         echo xclip
         echo weston
+        echo desktop-file-utils appstream
+        echo dpkg-dev file
+        echo librsvg2-bin icoutils
+        echo binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
         ;;
     *) echo "deps.sh: unknown need '$1' (build, run or test)" >&2; return 2 ;;
     esac

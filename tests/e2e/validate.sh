@@ -66,8 +66,11 @@ done
 grep -q '<svg' "$theme/scalable/apps/$APP_ID.svg" 2>/dev/null ||
     fail "$theme/scalable/apps/$APP_ID.svg is not an installed SVG"
 # The theme's index.theme comes from the system; the installed prefix is searched first.
-found=$(XDG_DATA_DIRS="$share:/usr/share" QT_QPA_PLATFORM=offscreen "$iconlookup" "$APP_ID") ||
-    fail "the icon theme does not find $APP_ID"
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/huevane-runtime.XXXXXX") || fail "cannot make a scratch dir"
+trap 'rm -rf "$runtime"' EXIT
+found=$(XDG_DATA_DIRS="$share:/usr/share" XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen \
+    "$iconlookup" "$APP_ID" 2>"$runtime/err") ||
+    fail "the icon theme does not find $APP_ID: $(cat "$runtime/err")"
 for size in 16 32 48 64 128 256; do
     grep -qx "${size}x${size}" <<<"$found" ||
         fail "the icon theme finds $APP_ID only at $(xargs <<<"$found")"

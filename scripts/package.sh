@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack and proves it on this machine: installs it with apt-get,
+# validates the installed desktop files, starts the installed /usr/bin/huevane under Xvfb and
+# checks its window, checks that the icon theme finds the installed icon by name, then purges
+# the package and checks that none of its files is left. The package is installed only while
+# this script runs; on any failure it is purged all the same.
+# Usage: scripts/package.sh [PRESET]   (default: $HUEVANE_PRESET, else default). Needs root.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+preset=${1:-${HUEVANE_PRESET:-default}}
+build=$root/build/$preset
+readonly PACKAGE=huevane APP_ID=org.huevane.Huevane
+
+say() { printf 'package.sh: %s\n' "$*"; }
+fail() {
+    printf 'package.sh: FAIL: %s\n' "$*" >&2
+    exit 1
+}
+[[ $(id -u) -eq 0 ]] || fail "installing the package needs root"
+scripts/deps.sh build run test
+
+# Installed, half-installed or with its configuration files left: dpkg knows of it.
+is_installed() {
+    local status
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$PACKAGE" 2>/dev/null) || return 1
+    [[ -n "$status" && "$status" != not-installed ]]
+}
+# Someone's own installation is not ours to replace or remove.
+is_installed && fail "$PACKAGE is installed already; purge it first (apt-get purge $PACKAGE)"
+[[ -e /usr/bin/huevane ]] && fail "/usr/bin/huevane exists outside the package; remove it first"
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+
+say "building the package"
+rm -rf "$build/package"
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/package" >"$build/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$build/cpack.log")"
+debs=("$build/package"/*.deb)
+[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "cpack made no single .deb: ${debs[*]}"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+say "$(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
+dpkg-deb -f "$deb" Package Version Section Maintainer Depends Recommends | sed 's/^/    /'
+[[ "$(field Package)" == "$PACKAGE" ]] || fail "the package is named $(field Package)"
+version=$(sed -n 's/^project(huevane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[[ "$(field Version)" == "$version" ]] || fail "version $(field Version), project $version"
+for need in libqt6widgets6 libc6 fonts-ipafont-gothic; do
+    [[ ", $(field Depends)," == *", $need "* || ", $(field Depends)," == *", $need,"* ]] ||
+        fail "Depends lacks $need: $(field Depends)"
+done
+[[ -n "$(field Recommends)" ]] || fail "no Recommends"
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep . >"$build/package/contents"
+
+# The directories of the package that exist now: they are the system's and stay after a purge.
+existing_dirs=$build/package/existing-dirs
+while read -r path; do
+    [[ -d "$path" ]] && printf '%s\n' "$path"
+done <"$build/package/contents" >"$existing_dirs"
+
+# apt reads the file as its unprivileged user: it gets a copy where that user can read it.
+stage=$(mktemp -d /tmp/huevane-deb.XXXXXX)
+chmod 0755 "$stage"
+cp "$deb" "$stage/"
+installed=
+cleanup() {
+    local status=$?
+    if [[ -n "$installed" ]] && is_installed; then
+        say "purging $PACKAGE after a failure"
+        apt-get -o DPkg::Lock::Timeout=600 purge -y -qq "$PACKAGE" >/dev/null 2>&1 || true
+    fi
+    rm -rf "$stage"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+say "installing with apt-get"
+installed=yes
+# Recommends stay out: what this script installs, its purge must take away again.
+apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
+    "$stage/$(basename "$deb")" >"$build/package/apt-install.log" 2>&1 ||
+    fail "apt-get install: $(cat "$build/package/apt-install.log")"
+is_installed || fail "$PACKAGE is not installed after apt-get install"
+[[ "$(dpkg-query -S /usr/bin/huevane)" == "$PACKAGE: /usr/bin/huevane" ]] ||
+    fail "/usr/bin/huevane does not belong to $PACKAGE"
+dpkg-query -L "$PACKAGE" | grep -vx '/\.' >"$build/package/files"
+say "installed $(wc -l <"$build/package/files") paths:"
+while read -r path; do
+    [[ -f "$path" ]] && printf '    %8d  %s\n' "$(stat -c %s "$path")" "$path"
+done <"$build/package/files"
+
+bash tests/e2e/validate.sh /usr "$build/tests/e2e/e2e_iconlookup"
+bash tests/e2e/desktop_entry.sh /usr/bin/huevane "/usr/share/applications/$APP_ID.desktop"
+
+say "purging"
+apt-get -o DPkg::Lock::Timeout=600 purge -y -qq "$PACKAGE" >"$build/package/apt-purge.log" 2>&1 ||
+    fail "apt-get purge: $(cat "$build/package/apt-purge.log")"
+installed=
+is_installed && fail "$PACKAGE is still known to dpkg after the purge"
+left=()
+while read -r path; do
+    [[ -e "$path" || -L "$path" ]] || continue
+    # A directory that was there before the install is the system's, not a leftover.
+    [[ -d "$path" ]] && grep -qxF "$path" "$existing_dirs" && continue
+    left+=("$path")
+done <"$build/package/files"
+[[ ${#left[@]} -eq 0 ]] || fail "left after the purge: ${left[*]}"
+say "purged: none of its $(wc -l <"$build/package/files") paths is left"
+say "PASS"

@@ -11,7 +11,7 @@ fail() {
     printf 'FAIL: %s\n' "$*" >&2
     exit 1
 }
-work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-install.XXXXXX") || fail "cannot make a scratch directory"
+work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-install.XXXXXX") || fail "cannot make a scratch dir"
 trap 'rm -rf "$work"' EXIT
 
 for prefix in /usr /opt/huevane; do

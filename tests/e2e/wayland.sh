@@ -45,10 +45,11 @@ wait_for "huevane to attach a buffer to its surface" drawn
 # weston's helpers (its panel, its on-screen keyboard) are its children; they go at cleanup too.
 for pid in $(pgrep -P "$weston_pid"); do E2E_PIDS+=("$pid"); done
 grep -o 'xdg_toplevel@[0-9]*\.[a-z_]*(.*)' "$WORK/app.trace" | sed 's/@[0-9]*//' >"$WORK/toplevel"
-for request in 'set_title("Huevane")' 'set_min_size(458, 240)' 'set_max_size(458, 240)'; do
+for request in 'set_title("Huevane")' 'set_app_id("org.huevane.Huevane")' \
+    'set_min_size(458, 240)' 'set_max_size(458, 240)'; do
     grep -qxF "xdg_toplevel.$request" "$WORK/toplevel" || fail "the window never asked for $request"
 done
-ok "title Huevane, 458x240 fixed, a buffer attached"
+ok "title Huevane, app id org.huevane.Huevane, 458x240 fixed, a buffer attached"
 
 check "huevane keeps running and says nothing alarming"
 sleep 3 # an observation window: the program must simply still be there afterwards

@@ -22,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 # same_pixels A B: the two pictures agree in every pixel, transparency included.
 same_pixels() {
     local diff
-    diff=$(compare -metric AE "$1" "$2" null: 2>&1)
+    diff=$(compare -channel RGBA -metric AE "$1" "$2" null: 2>&1)
     [[ "$diff" == 0 ]] || fail "$(basename "$2") differs from a fresh $(basename "$1") in $diff" \
         "pixels: run scripts/icons.sh and commit the result"
 }

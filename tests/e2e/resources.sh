@@ -51,7 +51,7 @@ mkdir images.d && icotool -x -o images.d mainicon.ico || fail "cannot unpack MAI
 for size in 32 16; do
     xpm=$(dirname "$rc")/icons/huevane-$size.xpm
     got=$(echo images.d/*_${size}x${size}x4.png)
-    diff=$(compare -metric AE "$xpm" "$got" null: 2>&1)
+    diff=$(compare -channel RGBA -metric AE "$xpm" "$got" null: 2>&1)
     [[ "$diff" == 0 ]] || fail "the ${size}x${size} image differs from $xpm in $diff pixels"
 done
 ok "two images, the pictures of huevane-32.xpm and huevane-16.xpm with their masks"

@@ -27,15 +27,14 @@ TForm1::TForm1(QWidget *parent)
 {
     registerFontSubstitutes();
     m_ui.setupUi(this);
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                            | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                            | Qt::WindowCloseButtonHint;
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
 #if defined(Q_OS_WIN)
     // A fixed size alone still gets a sizing border from Qt's Windows platform; this makes it
     // the thin single frame of a window that cannot be resized.
-    flags |= Qt::MSWindowsFixedSizeDialogHint;
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 #endif
-    setWindowFlags(flags);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     move(211, 120);

@@ -66,17 +66,20 @@ run_without_display "the Wayland platform asked for, no compositor" \
 # A server that admits only the holders of its cookie: the display is fine, our credentials
 # or our platform are not.
 need_tools Xvfb xauth mcookie xdotool
+add_cookie() { xauth -q -f "$1" add "$2" . "$3" 2>/dev/null || fail "cannot write $1"; }
 cookie=$(mcookie)
-xauth -q -f "$WORK/server.auth" add :0 . "$cookie" 2>/dev/null || fail "cannot write the server's authority"
+add_cookie "$WORK/server.auth" :0 "$cookie"
 : >"$WORK/display"
 spawn Xvfb -displayfd 3 -auth "$WORK/server.auth" -screen 0 640x480x24 -nolisten tcp \
     3>"$WORK/display" 2>"$WORK/xvfb.log"
 display_written() { grep -qE '^[0-9]+$' "$WORK/display"; }
 wait_for "Xvfb to report its display" display_written
 display=":$(head -n 1 "$WORK/display")"
-xauth -q -f "$WORK/good.auth" add "$display" . "$cookie" 2>/dev/null || fail "cannot write an authority"
-xauth -q -f "$WORK/wrong.auth" add "$display" . "$(mcookie)" 2>/dev/null || fail "cannot write an authority"
-server_up() { DISPLAY=$display XAUTHORITY=$WORK/good.auth xdotool getdisplaygeometry >/dev/null 2>&1; }
+add_cookie "$WORK/good.auth" "$display" "$cookie"
+add_cookie "$WORK/wrong.auth" "$display" "$(mcookie)"
+server_up() {
+    DISPLAY=$display XAUTHORITY=$WORK/good.auth xdotool getdisplaygeometry >/dev/null 2>&1
+}
 wait_for "the X server on $display" server_up
 
 refused="the X server at $display refused the connection: not authorised"

@@ -43,6 +43,8 @@ expect_sound_keeper() {
     done
     ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$keeper/status")
     (((16#$ignored >> 12) & 1)) && fail "the keeper ignores SIGPIPE (SigIgn $ignored)"
-    ok "keeper $keeper serves $code; fds 0-2: $(for fd in 0 1 2; do fd_target "$keeper" $fd; done | xargs)"
+    ok "keeper $keeper serves $code; its fds 0-2: $(for fd in 0 1 2; do
+        fd_target "$keeper" $fd
+    done | xargs)"
     kill "$keeper"
 }

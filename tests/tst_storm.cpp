@@ -11,6 +11,7 @@
 //   HUEVANE_STORM_SEED=7 HUEVANE_STORM_ACTIONS=2000000 build/default/tests/tst_storm
 #include "Unit1.h"
 #include "palette.h"
+#include "probes.h"
 #include "tbutton.h"
 #include "tclipboard.h"
 #include "tpanel.h"
@@ -39,6 +40,7 @@ constexpr qsizetype defaultActions = 100000;
 
 enum class Kind {
     SliderAction, // one of the scroll bar's own actions: line, page, either end
+    SliderClick,  // a mouse click on an arrow button or on the track beside the thumb
     DragPress,
     DragMove,
     DragRelease,
@@ -88,6 +90,11 @@ const std::array keys{KeyStroke{Qt::Key_Tab, Qt::NoModifier, "Tab"},
                       KeyStroke{Qt::Key_Enter, Qt::KeypadModifier, "Enter"},
                       KeyStroke{Qt::Key_Escape, Qt::NoModifier, "Escape"}};
 
+constexpr std::array sliderParts{QStyle::SC_ScrollBarSubLine,
+                                 QStyle::SC_ScrollBarAddLine,
+                                 QStyle::SC_ScrollBarSubPage,
+                                 QStyle::SC_ScrollBarAddPage};
+
 constexpr std::array mouseButtons{Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
 constexpr std::array mouseButtonNames{"left", "right", "middle"};
 constexpr std::array sliderNames{"ScrollBar1", "ScrollBar2", "ScrollBar3"};
@@ -103,6 +110,11 @@ QString describe(const Action &action)
         static const std::array names{
             "line right", "line left", "page right", "page left", "left end", "right end"};
         return QStringLiteral("%1 on %2").arg(names[action.detail], sliderNames[action.target]);
+    }
+    case Kind::SliderClick: {
+        static const std::array names{"left arrow", "right arrow", "track left", "track right"};
+        return QStringLiteral("click on the %1 of %2")
+            .arg(names[action.detail], sliderNames[action.target]);
     }
     case Kind::DragPress:
         return QStringLiteral("thumb pressed on %1").arg(sliderNames[action.target]);
@@ -150,7 +162,8 @@ std::vector<Action> makeStorm(quint64 seed, qsizetype count)
         Kind kind;
         int weight;
     };
-    static constexpr std::array table{Weighted{Kind::SliderAction, 14},
+    static constexpr std::array table{Weighted{Kind::SliderAction, 10},
+                                      Weighted{Kind::SliderClick, 4},
                                       Weighted{Kind::DragPress, 3},
                                       Weighted{Kind::DragMove, 7},
                                       Weighted{Kind::DragRelease, 3},
@@ -182,6 +195,10 @@ std::vector<Action> makeStorm(quint64 seed, qsizetype count)
         case Kind::SliderAction:
             action.target = below(3);
             action.detail = below(int(sliderActions.size()));
+            break;
+        case Kind::SliderClick:
+            action.target = below(3);
+            action.detail = below(int(sliderParts.size()));
             break;
         case Kind::DragPress:
         case Kind::DragRelease:
@@ -291,6 +308,7 @@ struct StormStats
 {
     qsizetype refreshes = 0;
     qsizetype ticksWithEffect = 0;
+    qsizetype clicksWithEffect = 0;
     qsizetype exports = 0;
     qsizetype refusals = 0;
     std::array<bool, 16> swatchesHit{};
@@ -496,6 +514,15 @@ private:
         case Kind::SliderAction:
             slider(action.target)->triggerAction(sliderActions[std::size_t(action.detail)]);
             break;
+        case Kind::SliderClick: {
+            // Where the style draws that part now; a track with no room beside the thumb
+            // takes no click.
+            TScrollBar *bar = slider(action.target);
+            const QRect part = scrollBarPartRect(bar, sliderParts[std::size_t(action.detail)]);
+            if (!part.isEmpty())
+                QTest::mouseClick(bar, Qt::LeftButton, {}, part.center());
+            break;
+        }
         case Kind::DragPress:
             slider(action.target)->setSliderDown(true);
             break;
@@ -570,6 +597,8 @@ private:
                 .arg(changed);
         if (action.kind == Kind::Tick && changed > 0)
             ++m_stats.ticksWithEffect;
+        if (action.kind == Kind::SliderClick && changed > 0)
+            ++m_stats.clicksWithEffect;
         if (action.kind == Kind::SwatchPress || action.kind == Kind::SwatchDoubleClick) {
             const Colour::Preset &preset = Colour::presets[std::size_t(action.target)];
             if (after != std::array{preset.red, preset.green, preset.blue})
@@ -762,18 +791,20 @@ void TestStorm::invariantHolds()
     if (run.failure)
         QFAIL(qPrintable(failureText(seed, count, run)));
     const StormStats &stats = run.stats;
-    qInfo("storm with seed %llu: %lld actions in %lld ms; %lld refreshes, %lld ticks that "
-          "stepped, %lld exports of which %lld refused",
+    qInfo("storm with seed %llu: %lld actions in %lld ms; %lld refreshes, %lld ticks and %lld "
+          "clicks on a slider that stepped, %lld exports of which %lld refused",
           seed,
           qlonglong(count),
           clock.elapsed(),
           qlonglong(stats.refreshes),
           qlonglong(stats.ticksWithEffect),
+          qlonglong(stats.clicksWithEffect),
           qlonglong(stats.exports),
           qlonglong(stats.refusals));
     // A storm that never reached the interesting states would prove little.
     if (count >= defaultActions) {
         QVERIFY(stats.ticksWithEffect > 0);
+        QVERIFY(stats.clicksWithEffect > 0);
         QVERIFY(stats.refusals > 0);
         QVERIFY(stats.exports > stats.refusals);
         for (const bool hit : stats.swatchesHit)

@@ -67,8 +67,6 @@ QByteArray endCapture()
     trace.messages = g_startMessages;
     trace.messages.append(fatal);
     trace.libraryOutput = QString::fromLocal8Bit(endCapture());
-    trace.platformRequest = qEnvironmentVariable("QT_QPA_PLATFORM");
-    trace.x11Display = qEnvironmentVariable("DISPLAY");
     trace.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
     std::fprintf(
         stderr, "huevane: cannot open a window: %s\n", qPrintable(startFailureReason(trace)));

@@ -23,9 +23,8 @@ struct StartTrace
     QList<StartMessage> messages;
     // What the libraries under Qt (libX11, libwayland) wrote straight to standard error.
     QString libraryOutput;
-    QString platformRequest; // QT_QPA_PLATFORM
-    QString x11Display;      // DISPLAY
-    QString waylandDisplay;  // WAYLAND_DISPLAY
+    // WAYLAND_DISPLAY: Qt's message does not say which display it tried.
+    QString waylandDisplay;
 };
 
 // The real cause of a failed start, for one line on stderr: "cannot open a window: " follows

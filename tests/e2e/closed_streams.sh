@@ -20,6 +20,17 @@ expect_on_dev_null() {
     done
 }
 
+check "stderr open, no XDG_RUNTIME_DIR: Qt's warning, held back during the start, arrives once"
+runtime=$XDG_RUNTIME_DIR
+unset XDG_RUNTIME_DIR
+start_app
+export XDG_RUNTIME_DIR=$runtime
+warned() { [[ $(grep -c 'XDG_RUNTIME_DIR' "$WORK/app.err") -eq 1 ]]; }
+wait_for "the warning on stderr" warned
+kill -TERM "$APP_PID"
+expect_exit 0 "$E2E_DEADLINE"
+ok "$(cat "$WORK/app.err")"
+
 check "stderr closed, no XDG_RUNTIME_DIR: the window opens and SIGTERM ends it with status 0"
 launch_with 'exec 2>&-' -u XDG_RUNTIME_DIR
 wait_window

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "failure.h"
 #include "report.h"
+#include "startup.h"
 #include "tclipboard.h"
 
 #include <QIcon>
@@ -25,41 +26,6 @@ namespace {
 
 constexpr int startFailedStatus = 1;
 
-bool g_starting = true;
-QStringList g_heldBack;
-
-void printLine(const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }
-
-// Until the platform is up, what Qt says (in whatever category) only restates the one line we
-// print when no display can be reached; it is held back and printed only once the start worked.
-void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtFatalMsg) {
-        if (g_starting) {
-            std::fputs("huevane: cannot open a window: no display can be reached "
-                       "(is DISPLAY or WAYLAND_DISPLAY set?)\n",
-                       stderr);
-        } else {
-            std::fprintf(stderr, "huevane: %s\n", qPrintable(message));
-        }
-        std::fflush(stderr);
-        std::_Exit(startFailedStatus);
-    }
-    const QString line = qFormatLogMessage(type, context, message);
-    if (g_starting)
-        g_heldBack.append(line);
-    else
-        printLine(line);
-}
-
-void platformStarted()
-{
-    g_starting = false;
-    for (const QString &line : std::as_const(g_heldBack))
-        printLine(line);
-    g_heldBack.clear();
-}
-
 #if defined(Q_OS_UNIX)
 int g_signalSockets[2] = {-1, -1};
 
@@ -73,7 +39,7 @@ void onTerminationSignal(int)
 // does: the event loop returns, and the copied code is handed on before we go.
 void quitOnTerminationSignals(QObject *owner)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSockets) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSockets) != 0)
         return;
     auto *notifier = new QSocketNotifier(g_signalSockets[0], QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
@@ -126,12 +92,12 @@ int runMainWindow(const MainWindowFactory &createMainWindow)
 
 int runProgram(const char *programPath)
 {
-    qInstallMessageHandler(messageHandler);
+    StartupCapture capture;
     // Qt acts on options it finds in argv (-style, -reverse, -qwindowtitle ...): it gets none.
     int argc = 1;
     char *argv[] = {const_cast<char *>(programPath), nullptr};
     Application application(argc, argv);
-    platformStarted();
+    capture.started();
     quitOnTerminationSignals(&application);
 
     QApplication::setApplicationName(QStringLiteral("huevane"));

@@ -23,8 +23,8 @@ using MainWindowFactory = std::function<std::unique_ptr<QWidget>()>;
 // since a start that failed must not look like a success to whoever started us.
 int runMainWindow(const MainWindowFactory &createMainWindow);
 
-// The whole program: Qt never sees the command line, and a display that cannot be reached is
-// one line on stderr and a non-zero status rather than an abort.
+// The whole program: Qt never sees the command line, and a start that cannot open a window is
+// one line on stderr naming the cause and a non-zero status rather than an abort.
 int runProgram(const char *programPath);
 
 } // namespace Huevane

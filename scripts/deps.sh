@@ -23,6 +23,7 @@ packages_for() {
         echo dpkg-dev file
         echo librsvg2-bin icoutils
         echo binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
+        echo valgrind
         ;;
     *) echo "deps.sh: unknown need '$1' (build, run or test)" >&2; return 2 ;;
     esac

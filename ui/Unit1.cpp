@@ -49,6 +49,10 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1()
 {
+    // Closing the window cuts a held press short, and that release must not reach a handler of
+    // a window that is already half destroyed: the event table ends here.
+    for (QObject *control : findChildren<QObject *>())
+        control->disconnect(this);
     if (Form1 == this)
         Form1 = nullptr;
 }

@@ -1,0 +1,137 @@
+// The one line a failed start prints: from what Qt logged and what the libraries below it wrote
+// while the platform was being brought up, the real cause. The traces are those of real failed
+// starts.
+#include "startup.h"
+
+#include <QTest>
+
+namespace {
+
+const QString noPlugin = QStringLiteral(
+    "This application failed to start because no Qt platform plugin could be initialized. "
+    "Reinstalling the application may fix this problem.\n\n"
+    "Available platform plugins are: wayland-egl, minimal, offscreen, xcb, wayland.\n");
+const QString noDisplay
+    = QStringLiteral("no display can be reached (is DISPLAY or WAYLAND_DISPLAY set?)");
+
+QString loadFailed(const char *plugin)
+{
+    return QStringLiteral("qt.qpa.plugin|Could not load the Qt platform plugin \"%1\" in \"\" "
+                          "even though it was found.")
+        .arg(QLatin1String(plugin));
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cause_data();
+    void cause();
+};
+
+void TestStartup::cause_data()
+{
+    // Messages as "category|text"; the last is always Qt's fatal one.
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("libraryOutput");
+    QTest::addColumn<QString>("waylandDisplay");
+    QTest::addColumn<QString>("reason");
+
+    const QString fatal = QStringLiteral("default|") + noPlugin;
+    QTest::newRow("a platform that does not exist")
+        << QStringList{"qt.qpa.plugin|Could not find the Qt platform plugin \"bogus\" in \"\"",
+                       fatal}
+        << ""
+        << ""
+        << "QT_QPA_PLATFORM asks for the platform \"bogus\", which is not installed "
+           "(installed: wayland-egl, minimal, offscreen, xcb, wayland)";
+    QTest::newRow("a wrong cookie")
+        << QStringList{"qt.qpa.xcb|could not connect to display :7", loadFailed("xcb"), fatal}
+        << "Invalid MIT-MAGIC-COOKIE-1 key\n"
+        << ""
+        << "the X server at :7 refused the connection: not authorised (is XAUTHORITY right?)";
+    QTest::newRow("no cookie at all")
+        << QStringList{"qt.qpa.xcb|could not connect to display :0.0", loadFailed("xcb"), fatal}
+        << "Authorization required, but no authorization protocol specified\n\n"
+        << ""
+        << "the X server at :0.0 refused the connection: not authorised (is XAUTHORITY right?)";
+    QTest::newRow("a full server")
+        << QStringList{"qt.qpa.xcb|could not connect to display :1", loadFailed("xcb"), fatal}
+        << "Maximum number of clients reached"
+        << ""
+        << "the X server at :1 refused the connection: it has the most clients it takes";
+    QTest::newRow("no server behind DISPLAY")
+        << QStringList{"qt.qpa.xcb|could not connect to display :55", loadFailed("xcb"), fatal}
+        << ""
+        << ""
+        << "no X server answers at DISPLAY=:55";
+    QTest::newRow("no DISPLAY") << QStringList{"qt.qpa.xcb|could not connect to display ",
+                                               loadFailed("xcb"),
+                                               fatal}
+                                << ""
+                                << "" << noDisplay;
+    QTest::newRow("a Wayland session's environment, nothing set")
+        << QStringList{"|Failed to create wl_display (No such file or directory)",
+                       loadFailed("wayland"),
+                       "qt.qpa.xcb|could not connect to display ",
+                       loadFailed("xcb"),
+                       fatal}
+        << "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n"
+        << "" << noDisplay;
+    QTest::newRow("no compositor behind WAYLAND_DISPLAY")
+        << QStringList{"|Failed to create wl_display (No such file or directory)",
+                       loadFailed("wayland"),
+                       fatal}
+        << ""
+        << "wayland-5"
+        << "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-5";
+    QTest::newRow("WAYLAND_DISPLAY without XDG_RUNTIME_DIR")
+        << QStringList{"|Failed to create wl_display (No such file or directory)",
+                       loadFailed("wayland"),
+                       fatal}
+        << "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n"
+        << "wayland-0"
+        << "the Wayland display wayland-0 cannot be found: XDG_RUNTIME_DIR is not set or not "
+           "valid";
+    QTest::newRow("both platforms named, both fail")
+        << QStringList{"|Failed to create wl_display (No such file or directory)",
+                       loadFailed("wayland"),
+                       "qt.qpa.xcb|could not connect to display :55",
+                       loadFailed("xcb"),
+                       fatal}
+        << ""
+        << "wayland-5"
+        << "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-5; no X server answers "
+           "at DISPLAY=:55";
+    QTest::newRow("a plugin whose libraries are missing")
+        << QStringList{loadFailed("xcb"), fatal} << ""
+        << ""
+        << "the platform plugin \"xcb\" cannot be loaded (a library it needs may be missing)";
+    QTest::newRow("something else: Qt's own first words")
+        << QStringList{"qt.qpa.eglfs|EGL_BAD_DISPLAY\nmore", fatal} << ""
+        << ""
+        << "EGL_BAD_DISPLAY";
+}
+
+void TestStartup::cause()
+{
+    QFETCH(QStringList, messages);
+    QFETCH(QString, libraryOutput);
+    QFETCH(QString, waylandDisplay);
+    QFETCH(QString, reason);
+
+    Huevane::StartTrace trace;
+    for (const QString &message : std::as_const(messages))
+        trace.messages.append({message.section(u'|', 0, 0), message.section(u'|', 1)});
+    trace.libraryOutput = libraryOutput;
+    trace.waylandDisplay = waylandDisplay;
+    const QString found = Huevane::startFailureReason(trace);
+    QCOMPARE(found, reason);
+    QVERIFY(!found.contains(u'\n'));
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"

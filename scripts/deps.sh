@@ -19,6 +19,7 @@ packages_for() {
         echo xvfb openbox xdotool x11-utils imagemagick
         echo xclip
         echo weston
+        echo sway wtype grim jq
         ;;
     *) echo "deps.sh: unknown need '$1' (build, run or test)" >&2; return 2 ;;
     esac

@@ -11,7 +11,8 @@ set -u -o pipefail
 readonly E2E_SKIP=77
 # Seconds any single condition may take to come true.
 E2E_DEADLINE=${E2E_DEADLINE:-20}
-readonly SCREEN_W=1024 SCREEN_H=768
+# The screen's size; a script that needs a larger one sets these before it sources this file.
+readonly SCREEN_W=${E2E_SCREEN_W:-1024} SCREEN_H=${E2E_SCREEN_H:-768}
 
 E2E_PIDS=()
 WORK=
@@ -297,6 +298,14 @@ wait_client_pixel() {
         ((SECONDS < deadline)) || fail "$what: pixel ($x,$y) is rgb($got), expected rgb($want)"
         sleep 0.1
     done
+}
+
+# count_colour W H X Y "R G B": how many pixels of that part of the client area have the colour,
+# in the last grab.
+count_colour() {
+    convert -size "${SCREEN_W}x${SCREEN_H}" -depth 8 "rgb:$WORK/screen.rgb" \
+        -crop "${1}x${2}+$((CLIENT_X + $3))+$((CLIENT_Y + $4))" +repage -depth 8 txt:- |
+        grep -c ": ($(tr ' ' ',' <<<"$5"))" || true
 }
 
 # --- Input ----------------------------------------------------------------------------------

@@ -143,11 +143,8 @@ expect_pixels "the preview at scale 2" "16 16 0 0 0" "17 17 0 0 0" "18 18 255 25
 # Nothing of the code panel, the preview or the swatches lets the desktop through.
 for box in "178 42 480 272" "370 322 16 16" "98 50 16 360" "98 50 800 416"; do
     read -r w h x y <<<"$box"
-    convert -size "${SCREEN_W}x${SCREEN_H}" -depth 8 "rgb:$WORK/screen.rgb" \
-        -crop "${w}x${h}+$((CLIENT_X + x))+$((CLIENT_Y + y))" +repage -depth 8 txt:- |
-        grep -c "($(tr ' ' ',' <<<"$desktop"))" >"$WORK/count" || true
-    [[ "$(cat "$WORK/count")" == 0 ]] ||
-        fail "$(cat "$WORK/count") pixels of the box $box show the desktop rgb($desktop)"
+    count=$(count_colour "$w" "$h" "$x" "$y" "$desktop")
+    [[ "$count" == 0 ]] || fail "$count pixels of the box $box show the desktop rgb($desktop)"
 done
 close_and_expect_exit kill
 ok "916x480, a 2-pixel outline on all four sides, no pixel of the desktop shows through"

@@ -11,10 +11,11 @@ PixelGrid::PixelGrid(const QPainter &painter, QSize size, int edge)
     // Widgets are only ever scaled and moved, never rotated or sheared.
     const qreal scaleX = toDevice.m11();
     const qreal scaleY = toDevice.m22();
-    m_thickness = qMax(1, qRound(qMin(scaleX, scaleY)));
+    // An outline's device pixels per 96-dpi pixel, the same on all four sides.
+    const int thickness = qMax(1, qRound(qMin(scaleX, scaleY)));
     const QPointF origin = toDevice.map(QPointF(0, 0));
-    m_columns = lines(origin.x(), size.width(), scaleX, m_thickness, edge);
-    m_rows = lines(origin.y(), size.height(), scaleY, m_thickness, edge);
+    m_columns = lines(origin.x(), size.width(), scaleX, thickness, edge);
+    m_rows = lines(origin.y(), size.height(), scaleY, thickness, edge);
 }
 
 std::vector<qreal> PixelGrid::lines(qreal origin, int count, qreal scale, int thickness, int edge)

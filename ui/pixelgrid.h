@@ -24,14 +24,10 @@ public:
         return cells(QRect(x, y, width, height));
     }
 
-    // Device pixels per 96-dpi pixel of an outline.
-    int thickness() const { return m_thickness; }
-
 private:
     static std::vector<qreal> lines(qreal origin, int count, qreal scale, int thickness, int edge);
 
     QTransform m_toLogical;
     std::vector<qreal> m_columns; // device x of each vertical grid line, 0..width
     std::vector<qreal> m_rows;    // device y of each horizontal grid line, 0..height
-    int m_thickness = 1;
 };

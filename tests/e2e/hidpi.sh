@@ -21,7 +21,7 @@ ok "$size"
 
 # run_lengths X Y DX DY COUNT: the colours met going from (X,Y) by (DX,DY), as "colour:length".
 run_lengths() {
-    local x=$1 y=$2 i colour last= length=0 out=()
+    local x=$1 y=$2 i colour last='' length=0 out=()
     for ((i = 0; i < $5; i++)); do
         colour=$(client_pixel $((x + i * $3)) $((y + i * $4)) | tr ' ' ,)
         if [[ "$colour" == "$last" ]]; then

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,13 @@ QRect deviceBox(const QRect &logical, qreal ratio)
     return QRect(QPoint(left, top),
                  QPoint(device(logical.left() + logical.width(), ratio) - 1,
                         device(logical.top() + logical.height(), ratio) - 1));
+}
+
+// The first and the last 96-dpi pixel that a device pixel overlaps, and one more on each side:
+// an outline may start on either side of a device pixel that a 96-dpi pixel's edge cuts.
+std::pair<int, int> nearby96DpiPixels(int device, qreal ratio)
+{
+    return {int(std::floor(device / ratio)) - 1, int(std::ceil((device + 1) / ratio))};
 }
 
 // Colour runs along one line of device pixels, from a box's edge inwards.
@@ -141,12 +149,8 @@ void TestHiDpi::drawnAsAt96Dpi()
     QString first;
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         for (int x = pixels.left(); x <= pixels.right(); ++x) {
-            // The 96-dpi pixels this device pixel overlaps, and one more on every side: an
-            // outline may start on either side of a device pixel cut by a 96-dpi pixel's edge.
-            const int left = int(std::floor(x / m_ratio)) - 1;
-            const int right = int(std::ceil((x + 1) / m_ratio)) - 1 + 1;
-            const int top = int(std::floor(y / m_ratio)) - 1;
-            const int bottom = int(std::ceil((y + 1) / m_ratio)) - 1 + 1;
+            const auto [left, right] = nearby96DpiPixels(x, m_ratio);
+            const auto [top, bottom] = nearby96DpiPixels(y, m_ratio);
             QSet<QRgb> allowed;
             for (int ry = qMax(top, 0); ry <= qMin(bottom, reference.height() - 1); ++ry) {
                 for (int rx = qMax(left, 0); rx <= qMin(right, reference.width() - 1); ++rx)

@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # The program on a real Wayland desktop: a headless sway with a seat, keys from a virtual
-# keyboard, the clipboard read through the data-control protocol. The window's identity, size
-# and look, the keyboard's way to "Clipboard" and the sliders, and what is left on the clipboard
-# after the program has been closed by the compositor or by SIGTERM.
+# keyboard, the clipboard read through the data-control protocol. The window's identity and
+# size, its look (the same picture as on X11, and at output scale 2 the picture doubled), the
+# keyboard's way to "Clipboard" and the sliders, and what is left on the clipboard after the
+# program has been closed by the compositor or by SIGTERM.
 # Usage: sway.sh HUEVANE
 source "$(dirname "$0")/lib.sh"
 need_tools sway swaymsg jq setpriv wtype wl-paste wl-copy grim convert
 e2e_begin "${1:-}"
+need_tools Xvfb openbox xdotool xprop xwininfo import
 need_qt_wayland
+
+# The same program on X11 first: its client area is the picture the Wayland one must match.
+start_x
+start_app
+pointer_to 5 5
+wait_client_pixel $PREVIEW_INSIDE "255 255 255" "the preview on X11"
+x11_look=$(client_region 458 240 0 0)
+close_by_wm
+expect_exit 0 "$E2E_DEADLINE"
+
 start_sway 1
 
 # The client area's pixels, relative to its top-left corner, in the last grab.
@@ -51,17 +63,13 @@ ok "app id huevane, title Huevane, a floating 458x240 window"
 
 check "it is drawn as on X11"
 wait_wl_pixel $PREVIEW_INSIDE "255 255 255" "the preview's inside"
-expect_pixels "the preview" "8 8 0 0 0" "192 168 0 0 0" "8 168 0 0 0" "192 8 0 0 0" \
-    "9 9 255 255 255" "191 167 255 255 255"
-background=$(client_pixel 0 0)
-for n in 2 9 10 17; do
-    read -r cx cy < <(swatch_centre "$n")
-    left=$((cx - 24)) top=$((cy - 12))
-    expect_pixels "Shape$n" "$left $top $background" "$((left + 48)) $((top + 24)) $background" \
-        "$cx $top 0 0 0"
-done
-expect_pixels "the swatch fills" "$(swatch_centre 3) 128 0 0" "$(swatch_centre 16) 0 255 255"
-ok "the preview's outline, the swatches' corners and fills; the window is rgb($background)"
+expect_pixels "the preview" "8 8 0 0 0" "192 168 0 0 0" "9 9 255 255 255" "191 167 255 255 255"
+as_on_x11() {
+    wl_shoot
+    [[ "$(client_region 458 240 0 0)" == "$x11_look" ]]
+}
+wait_for "the client area to be the picture it is on X11" as_on_x11
+ok "the client area is the same picture, pixel for pixel, as on X11"
 
 check "Enter at start copies #FFFFFF"
 wl_keys -k Return

@@ -24,6 +24,7 @@ packages_for() {
         echo librsvg2-bin icoutils
         echo binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
         echo valgrind
+        echo sway wtype grim jq
         ;;
     *) echo "deps.sh: unknown need '$1' (build, run or test)" >&2; return 2 ;;
     esac

@@ -2,6 +2,7 @@
 
 #include "focuslist.h"
 #include "fontheight.h"
+#include "pixelgrid.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -34,20 +35,21 @@ void TPanel::paintEvent(QPaintEvent *)
     const QPalette &colours = palette();
     const QColor highlight = colours.color(QPalette::Light);
     const QColor shadow = colours.color(QPalette::Dark);
-    const auto bevel
-        = [&painter](const QRect &box, const QColor &topLeft, const QColor &bottomRight) {
-              painter.setPen(topLeft);
-              painter.drawLine(box.topLeft(), box.topRight());
-              painter.drawLine(box.topLeft(), box.bottomLeft());
-              painter.setPen(bottomRight);
-              painter.drawLine(box.bottomLeft(), box.bottomRight());
-              painter.drawLine(box.topRight(), box.bottomRight());
-          };
-    const QRect outer = rect();
-    const QRect inner = outer.adjusted(1, 1, -1, -1);
-    const QRect field = inner.adjusted(1, 1, -1, -1);
-    bevel(outer, highlight, shadow);
-    bevel(inner, shadow, highlight);
+    // Each bevel is a ring of strips one 96-dpi pixel wide, filled rather than stroked, so that
+    // at any scale the strips meet without a gap and every side is equally thick.
+    const PixelGrid grid(painter, size(), 2);
+    const auto bevel = [&](int inset, const QColor &topLeft, const QColor &bottomRight) {
+        const int w = width() - 2 * inset;
+        const int h = height() - 2 * inset;
+        // The bottom-right colour takes the two corners where the colours meet.
+        painter.fillRect(grid.cells(inset, inset, w - 1, 1), topLeft);
+        painter.fillRect(grid.cells(inset, inset, 1, h - 1), topLeft);
+        painter.fillRect(grid.cells(inset, inset + h - 1, w, 1), bottomRight);
+        painter.fillRect(grid.cells(inset + w - 1, inset, 1, h), bottomRight);
+    };
+    bevel(0, highlight, shadow);
+    bevel(1, shadow, highlight);
+    const QRectF field = grid.cells(rect().adjusted(2, 2, -2, -2));
     painter.fillRect(field, colours.color(QPalette::Button));
     painter.setPen(colours.color(QPalette::WindowText));
     painter.setFont(font());

@@ -1,5 +1,8 @@
 #include "tscrollbar.h"
 
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
+#include <QStylePainter>
 #include <QWheelEvent>
 
 TScrollBar::TScrollBar(QWidget *parent)
@@ -10,6 +13,24 @@ TScrollBar::TScrollBar(QWidget *parent)
     setRange(0, 100);
     setSingleStep(1);
     setPageStep(1);
+}
+
+void TScrollBar::paintEvent(QPaintEvent *event)
+{
+    QScrollBar::paintEvent(event);
+    // The arrows take the keys while the bar has the focus; without a mark a keyboard user
+    // cannot tell which bar they will move.
+    if (!hasFocus())
+        return;
+    QStyleOptionSlider bar;
+    initStyleOption(&bar);
+    QStyleOptionFocusRect mark;
+    mark.initFrom(this);
+    mark.backgroundColor = palette().color(QPalette::Button);
+    mark.rect
+        = style()->subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarGroove, this);
+    QStylePainter painter(this);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, mark);
 }
 
 void TScrollBar::wheelEvent(QWheelEvent *event)

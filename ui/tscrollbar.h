@@ -7,7 +7,8 @@
 // A channel slider. QScrollBar already clamps, notifies (valueChanged) only on a real change and
 // does so before setValue() returns; what differs from the desktop slider we stand in for is
 // fixed here: a tab stop, Left/Right not swapped on a horizontal bar, a page step of one, and a
-// wheel notch that is one line action (Qt would jump three lines in one change).
+// wheel notch that is one line action (Qt would jump three lines in one change), and a focus
+// mark while the bar has the keyboard focus, which Qt's own scroll bars never show.
 class TScrollBar : public QScrollBar, public Colour::Channel
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
     void setPosition(int value) override { setValue(value); }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:

@@ -1,5 +1,8 @@
 #include "tshape.h"
 
+#include "pixelgrid.h"
+
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,9 +47,11 @@ void TShape::setFill(Colour::TColor colour)
     emit fillChanged(m_fill);
 }
 
-void TShape::paintEvent(QPaintEvent *)
+QImage TShape::pictureAt96Dpi() const
 {
-    QPainter painter(this);
+    QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(brushColor());
@@ -57,6 +62,28 @@ void TShape::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(outline, radius, radius);
     } else {
         painter.drawRect(outline);
+    }
+    return picture;
+}
+
+void TShape::paintEvent(QPaintEvent *)
+{
+    // A 1-pixel pen scaled by a fractional or double device pixel ratio lands on whole device
+    // pixels on two sides only; scaling the 96-dpi picture block by block keeps every side of
+    // the outline equally thick and the box its full size.
+    const QImage picture = pictureAt96Dpi();
+    QPainter painter(this);
+    const PixelGrid grid(painter, size(), 1);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width();) {
+            int end = x + 1;
+            while (end < picture.width() && line[end] == line[x])
+                ++end;
+            if (qAlpha(line[x]) != 0)
+                painter.fillRect(grid.cells(x, y, end - x, 1), QColor::fromRgba(line[x]));
+            x = end;
+        }
     }
 }
 

@@ -11,7 +11,8 @@ set -u -o pipefail
 readonly E2E_SKIP=77
 # Seconds any single condition may take to come true.
 E2E_DEADLINE=${E2E_DEADLINE:-20}
-readonly SCREEN_W=1024 SCREEN_H=768
+# The screen's size; a script that needs a larger one sets these before it sources this file.
+readonly SCREEN_W=${E2E_SCREEN_W:-1024} SCREEN_H=${E2E_SCREEN_H:-768}
 
 E2E_PIDS=()
 WORK=
@@ -90,6 +91,25 @@ display_processes() {
 
 keeper_pids() { display_processes xclip -selection clipboard -in; }
 
+# wayland_processes WORDS...: as display_processes, for clients of our Wayland compositor.
+wayland_processes() {
+    local want="$*" dir pid args
+    [[ -n "${WAYLAND_DISPLAY:-}" ]] || return 0
+    for dir in /proc/[0-9]*; do
+        pid=${dir#/proc/}
+        tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WAYLAND_DISPLAY=$WAYLAND_DISPLAY" ||
+            continue
+        mapfile -d '' -t args 2>/dev/null <"$dir/cmdline" || continue
+        [[ ${#args[@]} -gt 0 ]] || continue
+        args[0]=${args[0]##*/}
+        [[ "${args[*]}" == "$want" ]] && printf '%s\n' "$pid"
+    done
+    return 0
+}
+
+# The program's Wayland keeper: the wl-copy it leaves serving its last code after it has ended.
+wayland_keeper_pids() { wayland_processes wl-copy --type 'text/plain;charset=utf-8'; }
+
 e2e_cleanup() {
     local status=$? pid i deadline
     trap - EXIT HUP INT PIPE TERM
@@ -99,6 +119,12 @@ e2e_cleanup() {
         for pid in $(display_processes xclip -selection clipboard -in) \
             $(display_processes xclip -selection clipboard -i) \
             $(display_processes xclip -selection clipboard -t image/png -i); do
+            kill "$pid" 2>/dev/null
+        done
+    fi
+    # Likewise the keeper on our Wayland compositor, before the compositor goes.
+    if [[ -n "${WAYLAND_DISPLAY:-}" && -n "$WORK" && "$WAYLAND_DISPLAY" == "$WORK"/* ]]; then
+        for pid in $(wayland_keeper_pids); do
             kill "$pid" 2>/dev/null
         done
     fi
@@ -246,9 +272,10 @@ shoot() {
         fail "screenshot failed: $(cat "$WORK/import.log")"
 }
 
-# pixel X Y: "R G B" of a screen pixel in the last grab.
+# pixel X Y: "R G B" of a screen pixel in the last grab (SHOT_W pixels a row, the screen's
+# width unless a grab says otherwise).
 pixel() {
-    od -An -tu1 -j $((($2 * SCREEN_W + $1) * 3)) -N3 "$WORK/screen.rgb" | xargs
+    od -An -tu1 -j $((($2 * ${SHOT_W:-$SCREEN_W} + $1) * 3)) -N3 "$WORK/screen.rgb" | xargs
 }
 
 # client_pixel X Y: the same, relative to the window's client area.
@@ -271,6 +298,14 @@ wait_client_pixel() {
         ((SECONDS < deadline)) || fail "$what: pixel ($x,$y) is rgb($got), expected rgb($want)"
         sleep 0.1
     done
+}
+
+# count_colour W H X Y "R G B": how many pixels of that part of the client area have the colour,
+# in the last grab.
+count_colour() {
+    convert -size "${SCREEN_W}x${SCREEN_H}" -depth 8 "rgb:$WORK/screen.rgb" \
+        -crop "${1}x${2}+$((CLIENT_X + $3))+$((CLIENT_Y + $4))" +repage -depth 8 txt:- |
+        grep -c ": ($(tr ' ' ',' <<<"$5"))" || true
 }
 
 # --- Input ----------------------------------------------------------------------------------
@@ -332,4 +367,118 @@ preview_code() {
     local r g b
     read -r r g b < <(client_pixel $PREVIEW_INSIDE)
     printf '#%02X%02X%02X\n' "$r" "$g" "$b"
+}
+
+# --- Wayland --------------------------------------------------------------------------------
+
+# Skips unless Qt's Wayland platform plugin is there for the binary's Qt.
+need_qt_wayland() {
+    local qt_core plugin_dirs dir dirs
+    qt_core=$(ldd "$HUEVANE" | awk '/libQt6Core\.so/ { print $3 }')
+    plugin_dirs="${QT_PLUGIN_PATH:-}:$(dirname "${qt_core:-/usr/lib/x}")/qt6/plugins"
+    IFS=: read -r -a dirs <<<"$plugin_dirs"
+    for dir in "${dirs[@]}"; do
+        [[ -n "$dir" ]] && compgen -G "$dir/platforms/libqwayland-*.so" >/dev/null && return 0
+    done
+    skip "Qt's Wayland platform plugin is not installed (qt6-wayland)"
+}
+
+# start_sway [SCALE]: a headless sway with one 1024x768 output at SCALE (1 unless told), its
+# own runtime directory, and nothing else: no Xwayland, no bar, no borders. sway refuses to run
+# as root, so as root it runs as nobody in a runtime directory nobody owns; the clients reach
+# it by the socket's absolute path. Sets WAYLAND_DISPLAY and SWAYSOCK, and QT_QPA_PLATFORM.
+start_sway() {
+    local scale=${1:-1} runtime=$WORK/sway user=()
+    need_tools sway swaymsg jq setpriv
+    unset DISPLAY
+    mkdir -p "$runtime"
+    chmod 0700 "$runtime"
+    cat >"$runtime/config" <<CONFIG
+xwayland disable
+output HEADLESS-1 mode ${SCREEN_W}x${SCREEN_H} position 0 0 scale $scale
+default_border none
+default_floating_border none
+focus_follows_mouse no
+CONFIG
+    if [[ $(id -u) -eq 0 ]]; then
+        local nobody
+        nobody=$(id -u nobody 2>/dev/null) || skip "no user nobody to run sway as"
+        # nobody only needs to pass through the scratch directory to its own.
+        chmod 0711 "$WORK"
+        chown -R "$nobody:$(id -g nobody)" "$runtime"
+        user=(setpriv --reuid="$nobody" --regid="$(id -g nobody)" --clear-groups)
+    fi
+    spawn env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        "${user[@]}" sway --config "$runtime/config" >"$WORK/sway.log" 2>&1
+    SWAY_PID=$!
+    sockets_there() {
+        kill -0 "$SWAY_PID" 2>/dev/null || fail "sway ended: $(tail -n 5 "$WORK/sway.log")"
+        local wayland ipc
+        wayland=$(compgen -G "$runtime/wayland-[0-9]*" | grep -v '\.lock$' | head -n 1)
+        ipc=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n 1)
+        [[ -S "$wayland" && -S "$ipc" ]] || return 1
+        export WAYLAND_DISPLAY=$wayland SWAYSOCK=$ipc
+    }
+    wait_for "sway to open its sockets" sockets_there
+    output_up() { sway_msg -t get_outputs | jq -e 'map(select(.active)) | length == 1' >/dev/null; }
+    wait_for "sway's output to be active" output_up
+    export QT_QPA_PLATFORM=wayland
+    say "sway (pid $SWAY_PID) on $WAYLAND_DISPLAY, output scale $scale"
+}
+
+sway_msg() { timeout 10 swaymsg "$@" 2>>"$WORK/swaymsg.log"; }
+
+# The program's window in sway's tree, as JSON; empty while there is none.
+sway_window() {
+    sway_msg -t get_tree |
+        jq -c --argjson pid "$APP_PID" '[.. | objects | select(.pid? == $pid)] | first // empty'
+}
+
+# start_wayland_app: starts the program on sway and waits until its window is mapped, placed
+# and focused. Sets APP_PID, APP_STATUS, and CLIENT_X and CLIENT_Y in the output's pixels.
+start_wayland_app() {
+    : >"$WORK/app.err"
+    spawn "$HUEVANE" "$@" >"$WORK/app.out" 2>"$WORK/app.err"
+    APP_PID=$!
+    APP_STATUS=
+    local scale place=
+    scale=$(sway_msg -t get_outputs | jq -r '.[0].scale')
+    placed_and_focused() {
+        app_exited && fail "huevane exited during start-up with status $APP_STATUS"
+        place=$(sway_window | jq -r --argjson s "$scale" \
+            'select(.focused and .visible and .rect.width > 0)
+             | "\(.rect.x * $s | floor) \(.rect.y * $s | floor)"' 2>>"$WORK/jq.log")
+        [[ -n "$place" ]]
+    }
+    wait_for "huevane's window to be mapped and focused" placed_and_focused
+    read -r CLIENT_X CLIENT_Y <<<"$place"
+    say "huevane (pid $APP_PID) on sway at ($CLIENT_X,$CLIENT_Y)"
+}
+
+# Grabs the output as raw 8-bit RGB for pixel and client_pixel, in device pixels: the output's
+# mode is the screen's size whatever its scale.
+wl_shoot() {
+    need_tools grim convert
+    SHOT_W=$SCREEN_W
+    timeout 10 grim -t ppm - 2>"$WORK/grim.log" | convert ppm:- -depth 8 "rgb:$WORK/screen.rgb" ||
+        fail "grim failed: $(cat "$WORK/grim.log")"
+}
+
+# The clipboard as wl-paste gives it (the wlroots data-control protocol: no focus needed).
+wl_clip_is() {
+    timeout 10 wl-paste --no-newline >"$WORK/clip" 2>/dev/null || return 1
+    [[ "$(cat "$WORK/clip")" == "$1" ]]
+}
+
+# expect_wl_clip TEXT WHAT: waits until the Wayland clipboard holds exactly TEXT.
+expect_wl_clip() {
+    wait_for "$2: the clipboard to hold $1" wl_clip_is "$1"
+}
+
+# wl_keys WTYPE-ARGS...: keys through a virtual keyboard. The pause before the first key lets
+# the focused client take the new keyboard's keymap; keys sent before that are lost.
+wl_keys() {
+    need_tools wtype
+    timeout 20 wtype -s "${E2E_WTYPE_SETTLE:-300}" "$@" || fail "wtype $* failed"
 }

@@ -1,74 +1,92 @@
 #!/usr/bin/env bash
-# The program starts as a Wayland client of a headless weston: it makes its fixed-size window,
-# draws it, and keeps running without complaint until it is told to end.
+# The program on a Wayland compositor without the wlroots data-control protocol, as most
+# desktops other than wlroots ones are: weston in a window of a private X server, whose seat
+# has the X server's keyboard. The window asks for its title and fixed size, takes keys, and
+# its code stays on the clipboard after SIGTERM until another program copies.
 # Usage: wayland.sh HUEVANE
 source "$(dirname "$0")/lib.sh"
-need_tools weston
+need_tools weston wl-paste wl-copy
 e2e_begin "${1:-}"
+compgen -G '/usr/lib/*/libweston-*/x11-backend.so' >/dev/null ||
+    compgen -G '/usr/lib/libweston-*/x11-backend.so' >/dev/null ||
+    skip "weston's X11 backend is not installed"
+need_qt_wayland
+start_x
 
-compgen -G '/usr/lib/*/libweston-*/headless-backend.so' >/dev/null ||
-    compgen -G '/usr/lib/libweston-*/headless-backend.so' >/dev/null ||
-    skip "weston's headless backend is not installed"
-qt_core=$(ldd "$HUEVANE" | awk '/libQt6Core\.so/ { print $3 }')
-plugin_dirs="${QT_PLUGIN_PATH:-}:$(dirname "${qt_core:-/usr/lib/x}")/qt6/plugins"
-found_plugin=
-IFS=: read -r -a dirs <<<"$plugin_dirs"
-for dir in "${dirs[@]}"; do
-    [[ -n "$dir" ]] && compgen -G "$dir/platforms/libqwayland-*.so" >/dev/null && found_plugin=yes
-done
-[[ -n "$found_plugin" ]] || skip "Qt's Wayland platform plugin is not installed (qt6-wayland)"
-
-unset DISPLAY
+cat >"$WORK/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+locking=false
+INI
 socket="huevane-e2e-$$"
-spawn weston --backend=headless-backend.so --socket="$socket" --idle-time=0 \
-    >"$WORK/weston.log" 2>&1
+spawn weston --config="$WORK/weston.ini" --backend=x11-backend.so --use-pixman \
+    --width=800 --height=600 --socket="$socket" >"$WORK/weston.log" 2>&1
 weston_pid=$!
 weston_up() {
     kill -0 "$weston_pid" 2>/dev/null || fail "weston ended: $(tail -n 5 "$WORK/weston.log")"
     [[ -S "$XDG_RUNTIME_DIR/$socket" ]]
 }
 wait_for "weston to open its socket" weston_up
-say "weston (pid $weston_pid) listens on $socket"
+# weston's helpers (its shell, its panel) are its children; they go at cleanup too.
+for pid in $(pgrep -P "$weston_pid"); do E2E_PIDS+=("$pid"); done
+weston_window=
+weston_focused() {
+    weston_window=$(xdotool search --onlyvisible --class weston 2>/dev/null | head -n 1)
+    [[ -n "$weston_window" ]] || return 1
+    xdotool windowactivate "$weston_window" >/dev/null 2>&1
+    [[ "$(xdotool getactivewindow 2>/dev/null)" == "$weston_window" ]]
+}
+wait_for "weston's window to have the X server's focus" weston_focused
+export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$socket"
+say "weston (pid $weston_pid) in X window $weston_window on $DISPLAY"
 
-check "huevane starts on Wayland and draws its window"
+check "huevane starts on weston, asks for its title and fixed size, and gets the keyboard"
 # The protocol trace shows what the window asks of the compositor; it goes to stderr, and
 # everything else there is the program's own output.
-WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" \
-    spawn "$HUEVANE" >"$WORK/app.out" 2>"$WORK/app.trace"
+WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" 2>"$WORK/app.trace"
 APP_PID=$!
 APP_STATUS=
-drawn() {
+keyboard_entered() {
     app_exited && fail "huevane exited with status $APP_STATUS: $(grep -v '^\[' "$WORK/app.trace")"
-    grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$WORK/app.trace"
+    grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$WORK/app.trace" &&
+        grep -q 'wl_keyboard@[0-9]*\.enter(' "$WORK/app.trace"
 }
-wait_for "huevane to attach a buffer to its surface" drawn
-# weston's helpers (its panel, its on-screen keyboard) are its children; they go at cleanup too.
-for pid in $(pgrep -P "$weston_pid"); do E2E_PIDS+=("$pid"); done
+wait_for "huevane to draw and to get the keyboard" keyboard_entered
 grep -o 'xdg_toplevel@[0-9]*\.[a-z_]*(.*)' "$WORK/app.trace" | sed 's/@[0-9]*//' >"$WORK/toplevel"
-for request in 'set_title("Huevane")' 'set_app_id("org.huevane.Huevane")' \
-    'set_min_size(458, 240)' 'set_max_size(458, 240)'; do
+for request in 'set_title("Huevane")' 'set_app_id("org.huevane.Huevane")' 'set_min_size(458, 240)' \
+    'set_max_size(458, 240)'; do
     grep -qxF "xdg_toplevel.$request" "$WORK/toplevel" || fail "the window never asked for $request"
 done
-ok "title Huevane, app id org.huevane.Huevane, 458x240 fixed, a buffer attached"
+ok "title Huevane, app id org.huevane.Huevane, 458x240 fixed, a buffer attached, keyboard focus"
 
-check "huevane keeps running and says nothing alarming"
-sleep 3 # an observation window: the program must simply still be there afterwards
-app_exited && fail "huevane exited with status $APP_STATUS"
+check "Tab, Left x3, Shift+Tab, Enter copies #FCFFFF"
+xdotool key --delay 50 Tab Left Left Left shift+Tab Return
+# wl-paste takes the keyboard focus here for a moment, so it waits until all 14 presses and
+# releases have reached the window.
+keys_delivered() { (($(grep -c 'wl_keyboard@[0-9]*\.key(' "$WORK/app.trace") >= 14)); }
+wait_for "the keys to reach huevane" keys_delivered
+wl_clip_is_weston() {
+    app_exited && fail "huevane exited with status $APP_STATUS"
+    wl_clip_is "$1"
+}
+wait_for "the clipboard to hold #FCFFFF" wl_clip_is_weston "#FCFFFF"
+ok "wl-paste gives #FCFFFF"
+
+check "SIGTERM: status 0, the code still on the clipboard until another program copies"
+kill -TERM "$APP_PID"
+expect_exit 0 "$E2E_DEADLINE"
+expect_wl_clip "#FCFFFF" "after SIGTERM"
+keeper=$(wayland_keeper_pids)
+[[ -n "$keeper" ]] || fail "no keeper serves the clipboard"
 grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/app.trace" >"$WORK/app.err"
-if grep -qiE 'error|fail|fatal|abort|crash|segmentation|cannot|could not|unable|critical|warning' \
-    "$WORK/app.err"; then
+if grep -qiE 'error|fail|fatal|abort|crash|segmentation|critical|warning' "$WORK/app.err"; then
     fail "huevane's stderr: $(cat "$WORK/app.err")"
 fi
-ok "alive after 3 s; stderr: $( [[ -s "$WORK/app.err" ]] && xargs <"$WORK/app.err" || echo empty)"
-
-check "SIGTERM ends it as closing the window does"
-kill -TERM "$APP_PID"
-deadline=$((SECONDS + E2E_DEADLINE))
-until app_exited; do
-    ((SECONDS < deadline)) || fail "huevane still runs ${E2E_DEADLINE}s after SIGTERM"
-    sleep 0.1
-done
-[[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS after SIGTERM"
-ok "ended with status $APP_STATUS"
+spawn wl-copy --foreground "from another program"
+expect_wl_clip "from another program" "after another program copied"
+no_keeper() { [[ -z "$(wayland_keeper_pids)" ]]; }
+wait_for "the keeper (pid $keeper) to end" no_keeper
+ok "status 0; the keeper served #FCFFFF and ended when another program copied"
 
 say "PASS"

@@ -356,9 +356,10 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
         }
     }
     QString reason = run.failure;
-    if (reason.isEmpty())
-        reason = QStringLiteral("huevane-keeper did not take the clipboard (exit status %1)")
-                     .arg(run.exitCode);
+    if (reason.isEmpty() && run.exitCode == 0)
+        reason = QStringLiteral("huevane-keeper did not take the clipboard");
+    else if (reason.isEmpty())
+        reason = QStringLiteral("huevane-keeper failed (exit status %1)").arg(run.exitCode);
     return lost(link, time, reason);
 }
 

@@ -131,7 +131,8 @@ public:
         saveTargets = internAtom(m_connection, "SAVE_TARGETS");
         timestamp = internAtom(m_connection, "TIMESTAMP");
         m_property = internAtom(m_connection, "_HUEVANE_HANDOVER");
-        m_ok = clipboard && manager && saveTargets && timestamp && m_property;
+        m_clock = internAtom(m_connection, "_HUEVANE_CLOCK");
+        m_ok = clipboard && manager && saveTargets && timestamp && m_property && m_clock;
     }
 
     ~Link() { xcb_disconnect(m_connection); }
@@ -194,13 +195,15 @@ public:
         return owner(clipboard) == m_window;
     }
 
-    // The server's time now, as a change to our own window's property reports it.
+    // The server's time now, as a change to our own window's property reports it. The
+    // property is one nobody else writes: appending to one of another type is an error, and
+    // then no change is reported.
     xcb_timestamp_t now()
     {
         xcb_change_property(m_connection,
                             XCB_PROP_MODE_APPEND,
                             m_window,
-                            m_property,
+                            m_clock,
                             XCB_ATOM_INTEGER,
                             32,
                             0,
@@ -211,7 +214,10 @@ public:
             [&](const xcb_generic_event_t *event) {
                 if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     return false;
-                time = reinterpret_cast<const xcb_property_notify_event_t *>(event)->time;
+                auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+                if (notify->atom != m_clock)
+                    return false;
+                time = notify->time;
                 return true;
             },
             qtAnswerMs);
@@ -259,6 +265,7 @@ private:
     xcb_connection_t *m_connection;
     xcb_window_t m_window = XCB_NONE;
     xcb_atom_t m_property = XCB_NONE;
+    xcb_atom_t m_clock = XCB_NONE;
     bool m_ok = false;
 };
 

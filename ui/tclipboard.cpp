@@ -1,5 +1,6 @@
 #include "tclipboard.h"
 
+#include "eventwait.h"
 #include "failure.h"
 #include "x11handover.h"
 
@@ -127,9 +128,7 @@ void TClipboard::keepAfterExit()
     }
     // Wait, briefly, until the keeper has taken the clipboard from us, so that no request for
     // the text falls between our exit and its start.
-    const QDeadlineTimer deadline(500);
-    while (QGuiApplication::clipboard()->ownsClipboard() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    processEventsUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 500);
 #endif
 }
 

@@ -1,13 +1,10 @@
 #include "x11handover.h"
 
+#include "eventwait.h"
 #include "tclipboard.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QSocketNotifier>
-#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -31,8 +28,6 @@ constexpr int qtAnswerMs = 500;
 constexpr int managerAnswerMs = 400;
 constexpr int keeperMs = 1000;
 constexpr int qtForgetsMs = 300;
-// How often a wait looks again at what it waits for when no event wakes it.
-constexpr int pollMs = 5;
 // The keeper's exit status when a newer owner held the clipboard before it could take it.
 constexpr int keeperSuperseded = 2;
 
@@ -76,26 +71,6 @@ xcb_window_t selectionOwner(xcb_connection_t *connection, xcb_atom_t selection)
     auto answer = reply(xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner(connection, selection), nullptr));
     return answer ? answer->owner : XCB_NONE;
-}
-
-// Runs Qt's event loop, without user input, until done() holds or ms have passed. done() is
-// asked after every batch of events, whenever fd becomes readable, and every few ms besides.
-bool pumpUntil(const std::function<bool()> &done, int ms, int fd = -1)
-{
-    const QDeadlineTimer deadline(ms);
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.start(pollMs);
-    std::unique_ptr<QSocketNotifier> notifier;
-    if (fd >= 0)
-        notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents
-                                        | QEventLoop::ExcludeUserInputEvents);
-    }
-    return true;
 }
 
 // A connection of our own for the hand-over. Its replies and events never pass through Qt's
@@ -258,7 +233,7 @@ private:
             }
             return found || xcb_connection_has_error(m_connection);
         };
-        pumpUntil(drain, ms, xcb_get_file_descriptor(m_connection));
+        processEventsUntil(drain, ms, xcb_get_file_descriptor(m_connection));
         return found;
     }
 
@@ -285,7 +260,7 @@ void letQtForget(Link &link)
         return;
     if (g_qtOwner != XCB_NONE)
         link.tellQtItLost(g_qtOwner, link.now());
-    pumpUntil([] { return !qtBelievesItOwns(); }, qtForgetsMs);
+    processEventsUntil([] { return !qtBelievesItOwns(); }, qtForgetsMs);
 }
 
 Outcome lost(Link &link, xcb_timestamp_t time, const QString &reason)

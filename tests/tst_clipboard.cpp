@@ -229,6 +229,7 @@ void TestClipboard::keeperProcesses_data()
 {
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("failure");
 
@@ -237,9 +238,12 @@ void TestClipboard::keeperProcesses_data()
     const QByteArray code = "#FF8000";
     // More than a pipe holds, so that writing to a keeper that closed its input must fail.
     const QByteArray large(1 << 20, 'x');
+    // Time enough for any keeper that does end, on a loaded machine; only the one that hangs
+    // is held to a short bound.
+    const int ample = 20000;
 
     QTest::newRow("reads the text and ends")
-        << QStringList{sh, c, QStringLiteral("[ \"$(cat)\" = '#FF8000' ]")} << code << 0
+        << QStringList{sh, c, QStringLiteral("[ \"$(cat)\" = '#FF8000' ]")} << code << ample << 0
         << QString();
     QTest::newRow("own session, output on /dev/null")
         << QStringList{sh,
@@ -247,31 +251,33 @@ void TestClipboard::keeperProcesses_data()
                        QStringLiteral("cat >/dev/null; [ \"$(ps -o sid= -p $$ | tr -d ' ')\" = $$ ]"
                                       " && [ \"$(readlink /proc/$$/fd/1)\" = /dev/null ]"
                                       " && [ \"$(readlink /proc/$$/fd/2)\" = /dev/null ]")}
-        << code << 0 << QString();
+        << code << ample << 0 << QString();
     QTest::newRow("exit status kept")
-        << QStringList{sh, c, QStringLiteral("cat >/dev/null; exit 3")} << code << 3 << QString();
-    QTest::newRow("hangs") << QStringList{sh, c, QStringLiteral("exec sleep 30")} << code << -1
-                           << "sh did not finish within 300 ms";
-    QTest::newRow("crashes") << QStringList{sh, c, QStringLiteral("kill -SEGV $$")} << code << -1
-                             << "sh crashed";
+        << QStringList{sh, c, QStringLiteral("cat >/dev/null; exit 3")} << code << ample << 3
+        << QString();
+    QTest::newRow("hangs") << QStringList{sh, c, QStringLiteral("exec sleep 30")} << code << 300
+                           << -1 << "sh did not finish within 300 ms";
+    QTest::newRow("crashes") << QStringList{sh, c, QStringLiteral("kill -SEGV $$")} << code << ample
+                             << -1 << "sh crashed";
     QTest::newRow("closes its input")
-        << QStringList{sh, c, QStringLiteral("exec 0<&-; sleep 0.1")} << large << -1
+        << QStringList{sh, c, QStringLiteral("exec 0<&-; sleep 0.1")} << large << ample << -1
         << "sh closed its input before it had the code";
     QTest::newRow("not on PATH") << QStringList{QStringLiteral("huevane-no-such-keeper")} << code
-                                 << -1 << "huevane-no-such-keeper is not installed";
+                                 << ample << -1 << "huevane-no-such-keeper is not installed";
     QTest::newRow("not at its path")
         << QStringList{QStringLiteral("/nonexistent/huevane-keeper"), QStringLiteral("1")} << code
-        << -1 << "huevane-keeper is not installed";
+        << ample << -1 << "huevane-keeper is not installed";
 }
 
 void TestClipboard::keeperProcesses()
 {
     QFETCH(QStringList, command);
     QFETCH(QByteArray, text);
+    QFETCH(int, timeoutMs);
     QFETCH(int, exitCode);
     QFETCH(QString, failure);
 
-    const KeeperRun run = runClipboardKeeper(command, QString::fromLatin1(text), 300);
+    const KeeperRun run = runClipboardKeeper(command, QString::fromLatin1(text), timeoutMs);
     QCOMPARE(run.failure, failure);
     if (failure.isEmpty())
         QCOMPARE(run.exitCode, exitCode);

@@ -167,7 +167,8 @@ KeeperRun runClipboardKeeper(const QStringList &command, const QString &text, in
         inputRefused = inputRefused || error == QProcess::WriteError;
     });
     keeper.start(QIODevice::WriteOnly);
-    if (!keeper.waitForStarted(int(deadline.remainingTime())))
+    if (!keeper.waitForStarted(int(deadline.remainingTime()))
+        && keeper.error() == QProcess::FailedToStart)
         return {-1, QStringLiteral("%1 cannot be started").arg(name)};
     keeper.write(text.toUtf8());
     keeper.closeWriteChannel();

@@ -7,8 +7,6 @@
 //                                              with no answer at all
 //        clipmanager copy TEXT                 no manager: another program that copies TEXT
 //                                              at the current time and serves it
-//        clipmanager reassert TEXT             the same, taking the clipboard back at once
-//                                              whenever another program takes it
 //
 // It prints "ready" once it owns CLIPBOARD_MANAGER ("owned" once a copy owns CLIPBOARD) and one
 // line per thing it does, so that the test can tell a text it saved from one a keeper serves.
@@ -102,7 +100,7 @@ void notify(const xcb_selection_request_event_t &request, xcb_atom_t property)
     xcb_flush(connection);
 }
 
-enum class Mode { Save, Refuse, Mute, Copy, Reassert };
+enum class Mode { Save, Refuse, Mute, Copy };
 Mode mode = Mode::Save;
 
 bool haveText = false;
@@ -188,12 +186,7 @@ void handle(xcb_generic_event_t *event, std::vector<xcb_generic_event_t *> &late
     }
     case XCB_SELECTION_CLEAR: {
         const auto &clear = *reinterpret_cast<xcb_selection_clear_event_t *>(event);
-        if (clear.selection == CLIPBOARD && mode == Mode::Reassert) {
-            // Takes the clipboard straight back, as some clipboard tools do.
-            xcb_set_selection_owner(connection, window, CLIPBOARD, XCB_CURRENT_TIME);
-            xcb_flush(connection);
-            say("took the clipboard back");
-        } else if (clear.selection == CLIPBOARD) {
+        if (clear.selection == CLIPBOARD) {
             haveText = false;
             savedText.clear();
             say("lost the clipboard");
@@ -216,13 +209,12 @@ int main(int argc, char **argv)
         mode = Mode::Refuse;
     } else if (word == "mute" && argc == 2) {
         mode = Mode::Mute;
-    } else if ((word == "copy" || word == "reassert") && argc == 3) {
-        mode = word == "copy" ? Mode::Copy : Mode::Reassert;
+    } else if (word == "copy" && argc == 3) {
+        mode = Mode::Copy;
         savedText = argv[2];
         haveText = true;
     } else {
-        std::fprintf(stderr,
-                     "usage: clipmanager [save | refuse | mute] | copy TEXT | reassert TEXT\n");
+        std::fprintf(stderr, "usage: clipmanager [save | refuse | mute] | copy TEXT\n");
         return 64;
     }
 
@@ -257,7 +249,7 @@ int main(int argc, char **argv)
     NULL_ATOM = atom("NULL");
     OUR_PROPERTY = atom("E2E_CLIPMANAGER");
 
-    const bool copies = mode == Mode::Copy || mode == Mode::Reassert;
+    const bool copies = mode == Mode::Copy;
     const xcb_atom_t selection = copies ? CLIPBOARD : CLIPBOARD_MANAGER;
     xcb_set_selection_owner(connection, window, selection, XCB_CURRENT_TIME);
     auto owner = reply(xcb_get_selection_owner_reply(
@@ -274,14 +266,6 @@ int main(int argc, char **argv)
         if (!later.empty()) {
             event = later.front();
             later.erase(later.begin());
-        } else if (mode == Mode::Reassert) {
-            // Asserts the clipboard over and over, so that a copy by another program holds
-            // only until the server next gets to us.
-            xcb_set_selection_owner(connection, window, CLIPBOARD, XCB_CURRENT_TIME);
-            xcb_flush(connection);
-            event = xcb_poll_for_event(connection);
-            if (!event && !xcb_connection_has_error(connection))
-                continue;
         } else {
             event = xcb_wait_for_event(connection);
         }

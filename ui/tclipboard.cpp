@@ -43,6 +43,7 @@ bool platformReportsOwnership()
     return isX11(platform) || isWayland(platform) || platform == u"windows";
 }
 
+#if !defined(Q_OS_WIN)
 // The keeper takes the text over within milliseconds; a second is ample on a loaded machine,
 // and nobody waits longer than that for a window to go.
 constexpr int keeperMs = 1000;
@@ -52,6 +53,7 @@ void sayCodeLost(const QString &reason)
     std::fprintf(
         stderr, "huevane: the copied code could not be kept after exit: %s\n", qPrintable(reason));
 }
+#endif
 
 // Where huevane-keeper lives: beside the program in the build tree, and in the installed tree
 // in our own directory under libexec.

@@ -1,4 +1,5 @@
-// "Clipboard": which gestures export, what is placed, and what a refused clipboard does.
+// "Clipboard": which gestures export, what is placed, what a refused clipboard does, and how
+// the end of a keeper process is read.
 #include "Unit1.h"
 #include "modalcatcher.h"
 #include "tclipboard.h"

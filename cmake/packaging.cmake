@@ -1,10 +1,10 @@
 # The Debian package: cpack -G DEB in the build directory (scripts/package.sh builds, installs,
 # checks and purges it).
 
-# What only some sessions need, so Recommends rather than Depends: xclip serves the copied code
-# after exit on X11 where no clipboard manager runs, wl-copy (wl-clipboard) does so on Wayland,
-# and qt6-wayland is Qt's Wayland platform. One list, one place.
-set(HUEVANE_DEB_RECOMMENDS xclip wl-clipboard qt6-wayland)
+# What only Wayland sessions need, so Recommends rather than Depends: wl-copy (wl-clipboard)
+# serves the copied code after exit there, as our own keeper does on X11, and qt6-wayland is
+# Qt's Wayland platform. One list, one place.
+set(HUEVANE_DEB_RECOMMENDS wl-clipboard qt6-wayland)
 # Beyond the libraries the shlibs helper finds: the window's Japanese faces stand in for the
 # layout's with IPA Gothic.
 set(HUEVANE_DEB_DEPENDS fonts-ipafont-gothic)

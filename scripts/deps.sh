@@ -11,7 +11,6 @@ packages_for() {
         ;;
     run)
         echo fonts-ipafont-gothic
-        echo xclip
         echo qt6-wayland
         echo wl-clipboard
         ;;

@@ -1,11 +1,15 @@
-// "Clipboard": which gestures export, what is placed, and what a refused clipboard does.
+// "Clipboard": which gestures export, what is placed, what a refused clipboard does, and how
+// the end of a keeper process is read.
 #include "Unit1.h"
 #include "modalcatcher.h"
 #include "tclipboard.h"
 
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -46,6 +50,8 @@ private slots:
     void refusedClipboardIsReportedAndChangesNothing();
     void keeperCommands_data();
     void keeperCommands();
+    void keeperProcesses_data();
+    void keeperProcesses();
 
 private:
     std::unique_ptr<TForm1> m_form;
@@ -80,7 +86,8 @@ void TestClipboard::placesTheCodeShown_data()
 
     QTest::newRow("at start") << 255 << 255 << 255 << QString() << "#FFFFFF";
     QTest::newRow("sliders") << 255 << 128 << 0 << QString() << "#FF8000";
-    QTest::newRow("olive swatch") << 255 << 255 << 255 << "Shape5" << "#808000";
+    QTest::newRow("olive swatch") << 255 << 255 << 255 << "Shape5"
+                                  << "#808000";
 }
 
 void TestClipboard::placesTheCodeShown()
@@ -197,11 +204,16 @@ void TestClipboard::keeperCommands_data()
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("program");
 
-    QTest::newRow("X11") << "xcb" << "xclip";
-    QTest::newRow("Wayland") << "wayland" << "wl-copy";
-    QTest::newRow("Wayland with EGL") << "wayland-egl" << "wl-copy";
-    QTest::newRow("offscreen keeps nothing") << "offscreen" << "";
-    QTest::newRow("Windows keeps its own") << "windows" << "";
+    QTest::newRow("X11") << "xcb"
+                         << "huevane-keeper";
+    QTest::newRow("Wayland") << "wayland"
+                             << "wl-copy";
+    QTest::newRow("Wayland with EGL") << "wayland-egl"
+                                      << "wl-copy";
+    QTest::newRow("offscreen keeps nothing") << "offscreen"
+                                             << "";
+    QTest::newRow("Windows keeps its own") << "windows"
+                                           << "";
 }
 
 void TestClipboard::keeperCommands()
@@ -209,7 +221,67 @@ void TestClipboard::keeperCommands()
     QFETCH(QString, platform);
     QFETCH(QString, program);
     const QStringList command = clipboardKeeperCommand(platform);
-    QCOMPARE(command.value(0), program);
+    QCOMPARE(QFileInfo(command.value(0)).fileName(), program);
+}
+
+// Real processes in the keeper's place: how each way of ending is told apart, and that no way
+// keeps us waiting beyond the time given.
+void TestClipboard::keeperProcesses_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("failure");
+
+    const QString sh = QStringLiteral("sh");
+    const QString c = QStringLiteral("-c");
+    const QByteArray code = "#FF8000";
+    // More than a pipe holds, so that writing to a keeper that closed its input must fail.
+    const QByteArray large(1 << 20, 'x');
+    // Time enough for any keeper that does end, on a loaded machine; only the one that hangs
+    // is held to a short bound.
+    const int ample = 20000;
+
+    QTest::newRow("reads the text and ends")
+        << QStringList{sh, c, QStringLiteral("[ \"$(cat)\" = '#FF8000' ]")} << code << ample << 0
+        << QString();
+    QTest::newRow("own session, output on /dev/null")
+        << QStringList{sh,
+                       c,
+                       QStringLiteral("cat >/dev/null; [ \"$(ps -o sid= -p $$ | tr -d ' ')\" = $$ ]"
+                                      " && [ \"$(readlink /proc/$$/fd/1)\" = /dev/null ]"
+                                      " && [ \"$(readlink /proc/$$/fd/2)\" = /dev/null ]")}
+        << code << ample << 0 << QString();
+    QTest::newRow("exit status kept")
+        << QStringList{sh, c, QStringLiteral("cat >/dev/null; exit 3")} << code << ample << 3
+        << QString();
+    QTest::newRow("hangs") << QStringList{sh, c, QStringLiteral("exec sleep 30")} << code << 300
+                           << -1 << "sh did not finish within 300 ms";
+    QTest::newRow("crashes") << QStringList{sh, c, QStringLiteral("kill -SEGV $$")} << code << ample
+                             << -1 << "sh crashed";
+    QTest::newRow("closes its input")
+        << QStringList{sh, c, QStringLiteral("exec 0<&-; sleep 0.1")} << large << ample << -1
+        << "sh closed its input before it had the code";
+    QTest::newRow("not on PATH") << QStringList{QStringLiteral("huevane-no-such-keeper")} << code
+                                 << ample << -1 << "huevane-no-such-keeper is not installed";
+    QTest::newRow("not at its path")
+        << QStringList{QStringLiteral("/nonexistent/huevane-keeper"), QStringLiteral("1")} << code
+        << ample << -1 << "huevane-keeper is not installed";
+}
+
+void TestClipboard::keeperProcesses()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QByteArray, text);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, exitCode);
+    QFETCH(QString, failure);
+
+    const KeeperRun run = runClipboardKeeper(command, QString::fromLatin1(text), timeoutMs);
+    QCOMPARE(run.failure, failure);
+    if (failure.isEmpty())
+        QCOMPARE(run.exitCode, exitCode);
 }
 
 QTEST_MAIN(TestClipboard)

@@ -1,10 +1,14 @@
 #include "tclipboard.h"
 
+#include "eventwait.h"
 #include "failure.h"
+#include "x11handover.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,9 +18,6 @@
 
 #if defined(Q_OS_WIN)
 #include <ole2.h>
-#elif defined(HUEVANE_HAVE_XCB)
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 #endif
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
@@ -42,64 +43,28 @@ bool platformReportsOwnership()
     return isX11(platform) || isWayland(platform) || platform == u"windows";
 }
 
-// A manager that speaks the freedesktop clipboard-manager protocol owns this selection; Qt then
-// hands our text to it when the application object goes.
-bool x11ClipboardManagerRunning()
-{
-#if defined(HUEVANE_HAVE_XCB)
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return false;
-    xcb_connection_t *connection = x11->connection();
-    static const char name[] = "CLIPBOARD_MANAGER";
-    const auto atomCookie = xcb_intern_atom(connection, 1, sizeof name - 1, name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE)
-        return false;
-    const auto ownerCookie = xcb_get_selection_owner(connection, atom->atom);
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, ownerCookie, nullptr), &std::free);
-    return owner && owner->owner != XCB_WINDOW_NONE;
-#else
-    return false;
-#endif
-}
+#if !defined(Q_OS_WIN)
+// The keeper takes the text over within milliseconds; a second is ample on a loaded machine,
+// and nobody waits longer than that for a window to go.
+constexpr int keeperMs = 1000;
 
-// Starts the keeper in a session of its own, so that closing the terminal we were started from
-// does not end it, and hands it the text on its standard input: no shell ever sees the text.
-bool startKeeper(const QStringList &command, const QString &text)
+void sayCodeLost(const QString &reason)
 {
-    const QString program = QStandardPaths::findExecutable(command.first());
-    if (program.isEmpty()) {
-        std::fprintf(stderr,
-                     "huevane: %s is not installed, so the copied code is gone with the "
-                     "program\n",
-                     qPrintable(command.first()));
-        return false;
-    }
-    QProcess keeper;
-    keeper.setProgram(program);
-    keeper.setArguments(command.mid(1));
-    keeper.setStandardOutputFile(QProcess::nullDevice());
-    keeper.setStandardErrorFile(QProcess::nullDevice());
-#if defined(Q_OS_UNIX)
-    keeper.setChildProcessModifier([] { ::setsid(); });
+    std::fprintf(
+        stderr, "huevane: the copied code could not be kept after exit: %s\n", qPrintable(reason));
+}
 #endif
-    keeper.start(QIODevice::WriteOnly);
-    if (!keeper.waitForStarted(2000))
-        return false;
-    keeper.write(text.toUtf8());
-    keeper.closeWriteChannel();
-    // Both keepers fork into the background once they hold the text, and the foreground half
-    // then exits at once.
-    if (!keeper.waitForFinished(3000) || keeper.exitStatus() != QProcess::NormalExit
-        || keeper.exitCode() != 0) {
-        keeper.kill();
-        keeper.waitForFinished(1000);
-        return false;
-    }
-    return true;
+
+// Where huevane-keeper lives: beside the program in the build tree, and in the installed tree
+// in our own directory under libexec.
+QString x11KeeperProgram()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString beside = here.filePath(QStringLiteral("huevane-keeper"));
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(here.filePath(QStringLiteral(HUEVANE_KEEPER_FROM_BINDIR)
+                                         + QStringLiteral("/huevane-keeper")));
 }
 
 } // namespace
@@ -121,43 +86,104 @@ bool TClipboard::ownsClipboard() const
 {
     if (!platformReportsOwnership())
         return true;
+    // Qt's own answer is what it asked for, not what the X server made of it: the server
+    // ignores a request dated before the clipboard's last change.
+    if (isX11(QGuiApplication::platformName())) {
+        if (const std::optional<bool> owned = X11Clipboard::ownedByUs())
+            return *owned;
+    }
     return QGuiApplication::clipboard()->ownsClipboard();
 }
 
 void TClipboard::keepAfterExit()
 {
-    if (m_lastText.isNull() || !platformReportsOwnership() || !ownsClipboard())
+    if (m_lastText.isNull() || !platformReportsOwnership())
         return;
 #if defined(Q_OS_WIN)
     // Renders our data into the clipboard so that it outlives the process.
-    OleFlushClipboard();
+    if (ownsClipboard())
+        OleFlushClipboard();
 #else
     const QString platform = QGuiApplication::platformName();
-    if (isX11(platform) && x11ClipboardManagerRunning())
+    if (isX11(platform)) {
+        const QStringList keeper = clipboardKeeperCommand(platform);
+        const X11Clipboard::Outcome outcome
+            = X11Clipboard::keepAfterExit(m_lastText, keeper.value(0));
+        if (outcome.kind == X11Clipboard::Outcome::Lost)
+            sayCodeLost(outcome.reason);
+        return;
+    }
+    if (!ownsClipboard())
         return;
     const QStringList command = clipboardKeeperCommand(platform);
-    if (command.isEmpty() || !startKeeper(command, m_lastText))
+    if (command.isEmpty())
         return;
+    const KeeperRun run = runClipboardKeeper(command, m_lastText, keeperMs);
+    if (!run.failure.isEmpty()) {
+        sayCodeLost(run.failure);
+        return;
+    }
+    if (run.exitCode != 0) {
+        sayCodeLost(
+            QStringLiteral("%1 failed (exit status %2)").arg(command.first()).arg(run.exitCode));
+        return;
+    }
     // Wait, briefly, until the keeper has taken the clipboard from us, so that no request for
     // the text falls between our exit and its start.
-    const QDeadlineTimer deadline(2000);
-    while (QGuiApplication::clipboard()->ownsClipboard() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 500);
 #endif
 }
 
 QStringList clipboardKeeperCommand(const QString &platformName)
 {
     if (isX11(platformName))
-        return {QStringLiteral("xclip"),
-                QStringLiteral("-selection"),
-                QStringLiteral("clipboard"),
-                QStringLiteral("-in")};
+        return {x11KeeperProgram()};
     if (isWayland(platformName))
         return {QStringLiteral("wl-copy"),
                 QStringLiteral("--type"),
                 QStringLiteral("text/plain;charset=utf-8")};
     return {};
+}
+
+KeeperRun runClipboardKeeper(const QStringList &command, const QString &text, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const QString name = QFileInfo(command.value(0)).fileName();
+    const QString program
+        = command.value(0).contains(u'/')
+              ? (QFileInfo(command.first()).isExecutable() ? command.first() : QString())
+              : QStandardPaths::findExecutable(command.value(0));
+    if (program.isEmpty())
+        return {-1, QStringLiteral("%1 is not installed").arg(name)};
+
+    QProcess keeper;
+    keeper.setProgram(program);
+    keeper.setArguments(command.mid(1));
+    keeper.setStandardOutputFile(QProcess::nullDevice());
+    keeper.setStandardErrorFile(QProcess::nullDevice());
+#if defined(Q_OS_UNIX)
+    keeper.setChildProcessModifier([] { ::setsid(); });
+#endif
+    bool inputRefused = false;
+    QObject::connect(&keeper, &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
+        inputRefused = inputRefused || error == QProcess::WriteError;
+    });
+    keeper.start(QIODevice::WriteOnly);
+    if (!keeper.waitForStarted(int(deadline.remainingTime()))
+        && keeper.error() == QProcess::FailedToStart)
+        return {-1, QStringLiteral("%1 cannot be started").arg(name)};
+    keeper.write(text.toUtf8());
+    keeper.closeWriteChannel();
+    if (!keeper.waitForFinished(int(deadline.remainingTime()))) {
+        keeper.kill();
+        keeper.waitForFinished(200);
+        return {-1, QStringLiteral("%1 did not finish within %2 ms").arg(name).arg(timeoutMs)};
+    }
+    if (keeper.exitStatus() != QProcess::NormalExit)
+        return {-1, QStringLiteral("%1 crashed").arg(name)};
+    if (inputRefused)
+        return {-1, QStringLiteral("%1 closed its input before it had the code").arg(name)};
+    return {keeper.exitCode(), {}};
 }
 
 TClipboard *Clipboard()

@@ -2,8 +2,15 @@
 // when an application asks it to SAVE_TARGETS (the freedesktop clipboard-manager protocol),
 // fetches the application's text, takes CLIPBOARD and serves that text from then on.
 //
-// It prints "ready" once it owns CLIPBOARD_MANAGER and one line per thing it does, so that the
-// test can tell a text it saved from one a keeper serves. It runs until it is killed.
+// Usage: clipmanager [save | refuse | mute]   the manager; the word says how it meets
+//                                              SAVE_TARGETS: as it should, with a refusal, or
+//                                              with no answer at all
+//        clipmanager copy TEXT                 no manager: another program that copies TEXT
+//                                              at the current time and serves it
+//
+// It prints "ready" once it owns CLIPBOARD_MANAGER ("owned" once a copy owns CLIPBOARD) and one
+// line per thing it does, so that the test can tell a text it saved from one a keeper serves.
+// It runs until it is killed.
 
 #include <xcb/xcb.h>
 
@@ -93,12 +100,24 @@ void notify(const xcb_selection_request_event_t &request, xcb_atom_t property)
     xcb_flush(connection);
 }
 
+enum class Mode { Save, Refuse, Mute, Copy };
+Mode mode = Mode::Save;
+
 bool haveText = false;
 std::string savedText;
 
 void saveTargets(const xcb_selection_request_event_t &request,
                  std::vector<xcb_generic_event_t *> &later)
 {
+    if (mode == Mode::Mute) {
+        say("save ignored");
+        return;
+    }
+    if (mode == Mode::Refuse) {
+        say("save refused");
+        notify(request, XCB_NONE);
+        return;
+    }
     bool ok = false;
     const std::string text = fetchText(request.time, ok, later);
     if (!ok) {
@@ -181,8 +200,24 @@ void handle(xcb_generic_event_t *event, std::vector<xcb_generic_event_t *> &late
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const std::string word = argc > 1 ? argv[1] : "save";
+    if (word == "save" && argc <= 2) {
+        mode = Mode::Save;
+    } else if (word == "refuse" && argc == 2) {
+        mode = Mode::Refuse;
+    } else if (word == "mute" && argc == 2) {
+        mode = Mode::Mute;
+    } else if (word == "copy" && argc == 3) {
+        mode = Mode::Copy;
+        savedText = argv[2];
+        haveText = true;
+    } else {
+        std::fprintf(stderr, "usage: clipmanager [save | refuse | mute] | copy TEXT\n");
+        return 64;
+    }
+
     connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         std::fprintf(stderr, "clipmanager: cannot connect to the X server\n");
@@ -214,14 +249,16 @@ int main()
     NULL_ATOM = atom("NULL");
     OUR_PROPERTY = atom("E2E_CLIPMANAGER");
 
-    xcb_set_selection_owner(connection, window, CLIPBOARD_MANAGER, XCB_CURRENT_TIME);
+    const bool copies = mode == Mode::Copy;
+    const xcb_atom_t selection = copies ? CLIPBOARD : CLIPBOARD_MANAGER;
+    xcb_set_selection_owner(connection, window, selection, XCB_CURRENT_TIME);
     auto owner = reply(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, CLIPBOARD_MANAGER), nullptr));
+        connection, xcb_get_selection_owner(connection, selection), nullptr));
     if (!owner || owner->owner != window) {
-        std::fprintf(stderr, "clipmanager: another program owns CLIPBOARD_MANAGER\n");
+        std::fprintf(stderr, "clipmanager: another program owns the selection\n");
         return 3;
     }
-    say("ready");
+    say(copies ? "owned" : "ready");
 
     std::vector<xcb_generic_event_t *> later;
     for (;;) {

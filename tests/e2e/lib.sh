@@ -89,7 +89,18 @@ display_processes() {
     return 0
 }
 
-keeper_pids() { display_processes xclip -selection clipboard -in; }
+# The program's keeper on our display, whatever clipboard date it was given.
+keeper_pids() {
+    local dir pid exe
+    [[ -n "${DISPLAY:-}" ]] || return 0
+    for dir in /proc/[0-9]*; do
+        pid=${dir#/proc/}
+        tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "DISPLAY=$DISPLAY" || continue
+        exe=$(tr '\0' '\n' 2>/dev/null <"$dir/cmdline" | head -n 1)
+        [[ "${exe##*/}" == huevane-keeper ]] && printf '%s\n' "$pid"
+    done
+    return 0
+}
 
 # wayland_processes WORDS...: as display_processes, for clients of our Wayland compositor.
 wayland_processes() {
@@ -113,10 +124,10 @@ wayland_keeper_pids() { wayland_processes wl-copy --type 'text/plain;charset=utf
 e2e_cleanup() {
     local status=$? pid i deadline
     trap - EXIT HUP INT PIPE TERM
-    # xclip instances on our display (ours and the program's keeper) first, while the server
-    # is still there for them to let go of.
+    # xclip instances and the program's keeper on our display first, while the server is still
+    # there for them to let go of.
     if [[ -n "${DISPLAY:-}" && -n "$WORK" ]]; then
-        for pid in $(display_processes xclip -selection clipboard -in) \
+        for pid in $(keeper_pids) \
             $(display_processes xclip -selection clipboard -i) \
             $(display_processes xclip -selection clipboard -t image/png -i); do
             kill "$pid" 2>/dev/null

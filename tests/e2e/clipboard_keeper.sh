@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# The keeper that serves the copied code after the program has gone: the keeper program on its
+# own (what it offers, when it gives way, when it ends), and the program with a keeper that
+# fails, found where an installed program finds it.
+# Usage: clipboard_keeper.sh HUEVANE KEEPER CLIPMANAGER
+source "$(dirname "$0")/lib.sh"
+need_tools Xvfb openbox xdotool xclip xprop xwininfo import convert
+[[ -n "${2:-}" && -x "${2:-}" ]] || skip "huevane-keeper was not built (needs libxcb1-dev)"
+[[ -n "${3:-}" && -x "${3:-}" ]] || skip "the test clipboard helper was not built (needs libxcb1-dev)"
+keeper_binary=$2
+helper=$3
+e2e_begin "${1:-}"
+start_x
+
+readonly CLOSING_LIMIT_MS=3000
+
+keeper_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+check "the keeper's command line is checked"
+for arguments in "" "soon" "-5" "1 2" "99999999999"; do
+    # shellcheck disable=SC2086 # the words are the arguments
+    printf x | "$keeper_binary" $arguments >/dev/null 2>"$WORK/keeper.err"
+    status=$?
+    [[ $status == 64 ]] || fail "arguments '$arguments': status $status, expected 64"
+    grep -q usage "$WORK/keeper.err" || fail "arguments '$arguments': no usage line"
+done
+ok "status 64 and a usage line for each wrong command line"
+
+check "a keeper dated before another program's copy gives way to it"
+: >"$WORK/copier.log"
+spawn "$helper" copy newer >"$WORK/copier.log" 2>&1
+copier=$!
+copier_owns() { grep -qx owned "$WORK/copier.log"; }
+wait_for "the other program to own the clipboard" copier_owns
+printf older | "$keeper_binary" 1
+status=$?
+[[ $status == 2 ]] || fail "the keeper ended with status $status, expected 2 (superseded)"
+expect_clip_exactly newer "after the stale keeper"
+mapfile -t keepers < <(keeper_pids)
+((${#keepers[@]} == 0)) || fail "a keeper runs after giving way: ${keepers[*]}"
+ok "status 2, the newer copy stays"
+
+check "a keeper dated now takes the clipboard and offers the text in every text form"
+# The words, as UTF-8: what UTF8_STRING must give, what STRING must give (Latin-1, or nothing
+# when the text does not fit it), and what TEXT must give.
+while IFS='|' read -r name text string textual; do
+    printf '%b' "$text" | "$keeper_binary" 0
+    status=$?
+    [[ $status == 0 ]] || fail "$name: the keeper ended with status $status"
+    mapfile -t keepers < <(keeper_pids)
+    ((${#keepers[@]} == 1)) || fail "$name: ${#keepers[@]} keepers serve the text"
+    clip_out TARGETS || fail "$name: TARGETS cannot be read"
+    for target in TARGETS TIMESTAMP UTF8_STRING STRING TEXT; do
+        grep -qxF "$target" "$WORK/clip" || fail "$name: $target is not offered: $(xargs <"$WORK/clip")"
+    done
+    clip_out UTF8_STRING && cmp -s "$WORK/clip" <(printf '%b' "$text") ||
+        fail "$name: UTF8_STRING gives $(od -c "$WORK/clip" | head -n 2)"
+    if [[ "$string" == none ]]; then
+        clip_out STRING && fail "$name: STRING gives $(od -c "$WORK/clip" | head -n 2)"
+    else
+        clip_out STRING && cmp -s "$WORK/clip" <(printf '%b' "$string") ||
+            fail "$name: STRING gives $(od -c "$WORK/clip" | head -n 2)"
+    fi
+    clip_out TEXT && cmp -s "$WORK/clip" <(printf '%b' "$textual") ||
+        fail "$name: TEXT gives $(od -c "$WORK/clip" | head -n 2)"
+    # xclip shows an INTEGER as its decimal digits.
+    clip_out TIMESTAMP && grep -qxE '[1-9][0-9]*' "$WORK/clip" ||
+        fail "$name: TIMESTAMP gives $(od -c "$WORK/clip" | head -n 2)"
+    keeper=${keepers[0]}
+    ok "$name"
+    take_clipboard "next"
+    wait_for "$name: the keeper $keeper to end once another program copied" keeper_gone "$keeper"
+    for pid in $(display_processes xclip -selection clipboard -i); do kill "$pid"; done
+done <<'CASES'
+a colour code|#FF8000|#FF8000|#FF8000
+Latin-1 text|caf\xc3\xa9|caf\xe9|caf\xe9
+text beyond Latin-1|\xe8\x89\xb2 #1|none|\xe8\x89\xb2 #1
+CASES
+kill "$copier" 2>/dev/null
+ok "each keeper ended when another program copied"
+
+# A copy of the program with a stand-in keeper beside it, where the program looks first.
+mkdir -p "$WORK/bin"
+cp "$HUEVANE" "$WORK/bin/huevane"
+HUEVANE=$WORK/bin/huevane
+
+# close_and_time: closes the window and sets CLOSING_MS to the time until the process ended.
+close_and_time() {
+    wait_for "the window to be active before Alt+F4" activate
+    local start=$EPOCHREALTIME deadline=$((SECONDS + E2E_DEADLINE))
+    xdotool key alt+F4
+    until app_exited; do
+        ((SECONDS < deadline)) || fail "huevane is still running ${E2E_DEADLINE}s after it was closed"
+        sleep 0.01
+    done
+    [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
+    CLOSING_MS=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+}
+
+check "a keeper that fails costs no time and is reported in one line"
+while IFS='|' read -r name body; do
+    rm -f "$WORK/bin/huevane-keeper"
+    if [[ -n "$body" ]]; then
+        printf '#!/bin/sh\n%s\n' "$body" >"$WORK/bin/huevane-keeper"
+        chmod +x "$WORK/bin/huevane-keeper"
+    fi
+    start_app
+    wait_client_pixel $PREVIEW_INSIDE "255 255 255" "the preview at start"
+    xdotool key Return
+    expect_clip_exactly "#FFFFFF" "$name: after Enter"
+    close_and_time
+    ((CLOSING_MS < CLOSING_LIMIT_MS)) || fail "$name: closing took ${CLOSING_MS} ms"
+    lines=$(grep -c 'could not be kept' "$WORK/app.err")
+    [[ $lines == 1 ]] || fail "$name: $lines lines say the code is lost: $(cat "$WORK/app.err")"
+    ok "$name: closed in ${CLOSING_MS} ms; $(grep 'could not be kept' "$WORK/app.err")"
+    for pid in $(display_processes sleep 30); do kill "$pid"; done
+done <<'CASES'
+a keeper that exits with status 1|cat >/dev/null; exit 1
+a keeper that hangs|exec sleep 30
+a keeper that closes its input at once and claims success|exec 0<&-; exit 0
+no keeper installed|
+CASES
+
+check "an installed program finds the keeper in its libexec directory"
+mkdir -p "$WORK/prefix/bin" "$WORK/prefix/libexec/huevane"
+cp "$HUEVANE" "$WORK/prefix/bin/huevane"
+cp "$keeper_binary" "$WORK/prefix/libexec/huevane/huevane-keeper"
+HUEVANE=$WORK/prefix/bin/huevane
+start_app
+wait_client_pixel $PREVIEW_INSIDE "255 255 255" "the preview at start"
+xdotool key Return
+expect_clip_exactly "#FFFFFF" "after Enter"
+close_and_time
+((CLOSING_MS < CLOSING_LIMIT_MS)) || fail "closing took ${CLOSING_MS} ms"
+[[ -s "$WORK/app.err" ]] && fail "huevane said: $(cat "$WORK/app.err")"
+expect_clip_exactly "#FFFFFF" "after the exit"
+mapfile -t keepers < <(keeper_pids)
+((${#keepers[@]} == 1)) || fail "${#keepers[@]} keepers serve the code"
+keeper=${keepers[0]}
+[[ "$(readlink "/proc/$keeper/exe")" == "$WORK/prefix/libexec/huevane/huevane-keeper" ]] ||
+    fail "the keeper runs from $(readlink "/proc/$keeper/exe")"
+# It holds nothing of ours open: no standard input, output and errors on /dev/null, and a
+# session of its own.
+[[ -e "/proc/$keeper/fd/0" ]] && fail "the keeper still has a standard input"
+for fd in 1 2; do
+    [[ "$(readlink "/proc/$keeper/fd/$fd")" == /dev/null ]] ||
+        fail "the keeper's fd $fd is $(readlink "/proc/$keeper/fd/$fd")"
+done
+[[ "$(ps -o sid= -p "$keeper" | xargs)" != "$(ps -o sid= -p $$ | xargs)" ]] ||
+    fail "the keeper runs in our session"
+ok "closed in ${CLOSING_MS} ms; keeper $keeper from libexec serves #FFFFFF"
+
+check "the keeper ends when the X server goes away"
+kill "${E2E_PIDS[0]}"
+wait_for "the keeper $keeper to end with the X server" keeper_gone "$keeper"
+ok "keeper gone"
+
+say "PASS"

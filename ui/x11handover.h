@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The X11 half of keeping a copied text alive after exit. Every decision is taken on what the X
+// server says, never on Qt's cached idea of who owns the clipboard, whose selection events may
+// still be queued when the event loop ends.
+namespace X11Clipboard {
+
+// Whether the server names a window of our own connection as the CLIPBOARD owner; nullopt when
+// the program does not run on X11.
+std::optional<bool> ownedByUs();
+
+struct Outcome
+{
+    enum Kind {
+        Kept,       // a clipboard manager or our keeper serves the text now
+        Superseded, // another program copied after us: there was nothing left to keep
+        Lost,       // the text is gone; reason says why
+    };
+    Kind kind = Lost;
+    QString reason;
+};
+
+// Hands the text we serve to the running clipboard manager, or where there is none or it does
+// not take the text, to the keeper program. Runs before Qt's own clipboard goes, processing
+// events while it waits, since Qt answers the manager's requests for our text. Each wait is
+// short and bounded, so closing stays quick whatever the other side does; and once this returns
+// Qt no longer believes it owns the clipboard unless it really still does.
+Outcome keepAfterExit(const QString &text, const QString &keeperProgram);
+
+} // namespace X11Clipboard

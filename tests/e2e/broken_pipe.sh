@@ -25,6 +25,7 @@ start_x
 check "a warning at start (no XDG_RUNTIME_DIR): the window opens, the code outlives Alt+F4"
 launch_with "exec 2>&$broken" -u XDG_RUNTIME_DIR
 wait_window
+expect_sigpipe_caught
 xdotool key Return
 expect_clip_exactly "#FFFFFF" "after Enter"
 close_by_wm
@@ -32,7 +33,11 @@ expect_exit 0 "$E2E_DEADLINE"
 expect_sound_keeper "#FFFFFF" "$broken_pipe"
 
 check "no keeper installed: the message at exit does not end it by SIGPIPE"
-launch_with "exec 2>&$broken" PATH=/nonexistent
+# A copy of the binary with no keeper beside it, as an install that lost its keeper would be.
+mkdir -p "$WORK/bare"
+cp "$HUEVANE" "$WORK/bare/huevane"
+HUEVANE=$WORK/bare/huevane
+launch_with "exec 2>&$broken"
 wait_window
 xdotool key Return
 expect_clip_exactly "#FFFFFF" "after Enter"

@@ -50,7 +50,11 @@ expect_exit 0 "$E2E_DEADLINE"
 expect_sound_keeper "#FFFFFF"
 
 check "stderr closed and no keeper installed: the message at exit does not hang it"
-launch_with 'exec 2>&-' PATH=/nonexistent
+# A copy of the binary with no keeper beside it, as an install that lost its keeper would be.
+mkdir -p "$WORK/bare"
+cp "$HUEVANE" "$WORK/bare/huevane"
+HUEVANE=$WORK/bare/huevane
+launch_with 'exec 2>&-'
 wait_window
 xdotool key Return
 expect_clip_exactly "#FFFFFF" "after Enter"

@@ -27,11 +27,12 @@ wait_window() {
 # fd_target PID FD: what that descriptor of that process is open on.
 fd_target() { readlink "/proc/$1/fd/$2" 2>/dev/null; }
 
-# expect_sound_keeper CODE [FOREIGN]: exactly one keeper serves CODE; none of its standard
-# streams is a socket (our display connection) or FOREIGN (a stream handed to us), and it has
-# SIGPIPE at its default, as any program expects to start.
+# expect_sound_keeper CODE [FOREIGN]: exactly one keeper serves CODE, and none of its standard
+# streams is a socket (our display connection) or FOREIGN (a stream handed to us). Its SIGPIPE
+# is its own business (ours ignores it, so that a server gone away ends it through xcb); what
+# it inherits from us is checked on huevane by expect_sigpipe_caught.
 expect_sound_keeper() {
-    local code=$1 foreign=${2:-} keepers keeper fd target ignored
+    local code=$1 foreign=${2:-} keepers keeper fd target
     expect_clip_exactly "$code" "after the exit"
     mapfile -t keepers < <(keeper_pids)
     [[ ${#keepers[@]} -eq 1 ]] || fail "${#keepers[@]} keeper processes after the exit"
@@ -41,10 +42,19 @@ expect_sound_keeper() {
         [[ "$target" != socket:* ]] || fail "the keeper's fd $fd is a socket: $target"
         [[ -z "$foreign" || "$target" != "$foreign" ]] || fail "the keeper's fd $fd is $foreign"
     done
-    ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$keeper/status")
-    (((16#$ignored >> 12) & 1)) && fail "the keeper ignores SIGPIPE (SigIgn $ignored)"
     ok "keeper $keeper serves $code; its fds 0-2: $(for fd in 0 1 2; do
         fd_target "$keeper" $fd
     done | xargs)"
     kill "$keeper"
+}
+
+# expect_sigpipe_caught: the running huevane catches SIGPIPE rather than ignoring it, so a
+# write to a dead pipe costs it nothing while every program it starts gets the default back.
+expect_sigpipe_caught() {
+    local ignored caught
+    ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$APP_PID/status")
+    caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$APP_PID/status")
+    (((16#$ignored >> 12) & 1)) && fail "huevane ignores SIGPIPE (SigIgn $ignored)"
+    (((16#$caught >> 12) & 1)) || fail "huevane does not catch SIGPIPE (SigCgt $caught)"
+    ok "SIGPIPE caught, not ignored"
 }

@@ -331,8 +331,10 @@ int main(int argc, char **argv)
         return Failed;
     Keeper keeper(connection, std::move(text));
     const Status status = keeper.take(*time);
-    if (status != Holding)
+    if (status != Holding) {
+        xcb_disconnect(connection);
         return status;
+    }
 
     // The caller waits for this process; a child of it serves the clipboard from now on. The
     // parent leaves without closing the connection, which the child goes on using.

@@ -30,6 +30,10 @@ fail() {
     if [[ -n "$WORK" && -s "$WORK/app.err" ]]; then
         printf -- '--- stderr of huevane:\n' >&2
         cat "$WORK/app.err" >&2
+    elif [[ -n "$WORK" && -s "$WORK/app.trace" ]]; then
+        # A Wayland protocol trace: only what is not a protocol line says what went wrong.
+        printf -- '--- stderr of huevane, without its protocol trace:\n' >&2
+        grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/app.trace" >&2
     fi
     exit 1
 }

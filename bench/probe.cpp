@@ -7,6 +7,7 @@
 // it was mapped (XDamage). Prints one line of key=value pairs; times in milliseconds from fork.
 //
 // Usage: bench_probe [--idle SECONDS] [--copy X,Y] [--settle MS] -- PROGRAM [ARGS...]
+//        bench_probe --wait-wm   (waits until a window manager runs on the display)
 //   --copy X,Y  before closing, clicks at (X,Y) of the window and waits until the program owns
 //               CLIPBOARD, so that the shutdown includes handing the text on.
 
@@ -153,6 +154,7 @@ struct Options
 {
     double idleSeconds = 5;
     int settleMs = 1500;
+    bool waitWm = false;
     bool copy = false;
     int copyX = 0, copyY = 0;
     char **program = nullptr;
@@ -171,6 +173,8 @@ Options parse(int argc, char **argv)
             options.copy = std::sscanf(argv[++i], "%d,%d", &options.copyX, &options.copyY) == 2;
             if (!options.copy)
                 die("--copy takes X,Y");
+        } else if (arg == "--wait-wm") {
+            options.waitWm = true;
         } else if (arg == "--") {
             if (i + 1 < argc)
                 options.program = argv + i + 1;
@@ -179,7 +183,7 @@ Options parse(int argc, char **argv)
             die("unknown argument " + arg);
         }
     }
-    if (!options.program)
+    if (!options.program && !options.waitWm)
         die("usage: bench_probe [--idle S] [--settle MS] [--copy X,Y] -- PROGRAM [ARGS...]");
     return options;
 }
@@ -226,6 +230,18 @@ int main(int argc, char **argv)
     if (!c || xcb_connection_has_error(c))
         die("cannot connect to the X server");
     root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (options.waitWm) {
+        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until) {
+            auto property = reply(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+            if (property && xcb_get_property_value_length(property.get()) == 4)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        die("no window manager came up within 20 s");
+    }
     const xcb_query_extension_reply_t *damage = xcb_get_extension_data(c, &xcb_damage_id);
     if (!damage || !damage->present)
         die("the X server has no DAMAGE extension");

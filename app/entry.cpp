@@ -6,6 +6,7 @@
 #include "tclipboard.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdio>
@@ -18,6 +19,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
+
+#include "icons/huevane-16.xpm"
+#include "icons/huevane-32.xpm"
 
 namespace Huevane {
 
@@ -138,9 +142,11 @@ int runProgram(const char *programPath)
     QApplication::setApplicationDisplayName(QString::fromUtf16(applicationTitle));
     QApplication::setApplicationVersion(QStringLiteral(HUEVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("huevane"));
+    // Decoded from the compiled-in data: read as a file, the icon would have every image plugin
+    // loaded to try it first.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/huevane-32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/huevane-16.xpm"), QSize(16, 16));
+    icon.addPixmap(QPixmap(huevane_32_xpm));
+    icon.addPixmap(QPixmap(huevane_16_xpm));
     QApplication::setWindowIcon(icon);
 
     return runMainWindow([] {

@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 #include "failure.h"
+#include "fonts.h"
 #include "report.h"
 #include "tclipboard.h"
 
@@ -134,6 +135,7 @@ int runProgram(const char *programPath)
     // Qt acts on options it finds in argv (-style, -reverse, -qwindowtitle ...): it gets none.
     int argc = 1;
     char *argv[] = {const_cast<char *>(programPath), nullptr};
+    prepareFonts(); // while the platform comes up
     Application application(argc, argv);
     platformStarted();
     quitOnTerminationSignals(&application);

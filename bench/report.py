@@ -91,7 +91,8 @@ def main():
         p = [r["shutdown_ms"] for r in prod.values()]
         f = [r["shutdown_ms"] for r in flo.values()]
         if p:
-            line(what, spread(p, " ms"), spread(f, " ms"), "", "<= 50 ms", max(p) <= 50)
+            line(what, spread(p, " ms"), spread(f, " ms") + " (no copy)", "", "<= 50 ms",
+                 max(p) <= 50)
 
     calls = {(r["kind"], r["who"]): r for r in rows if r["kind"].startswith("callgrind-")}
     steps_p, steps_f = calls.get(("callgrind-steps", "product")), calls.get(("callgrind-steps", "floor"))

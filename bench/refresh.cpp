@@ -3,7 +3,9 @@
 // Run under callgrind (only the measured part is collected); it prints the paints it saw.
 // "ramp" holds "Dark" from white until black and prints how long the 255 ticks took.
 //
-// Usage: bench_refresh steps|swatch product|floor
+// "build" is the window's construction alone, which runs before it can be shown.
+//
+// Usage: bench_refresh build|steps|swatch product|floor
 //        bench_refresh ramp
 
 #include "floorwindow.h"
@@ -174,6 +176,12 @@ int main(int argc, char **argv)
     if (std::strcmp(mode, "ramp") == 0)
         return ramp();
     const bool floor = argc > 2 && std::strcmp(argv[2], "floor") == 0;
+    if (std::strcmp(mode, "build") == 0) {
+        CALLGRIND_TOGGLE_COLLECT;
+        std::unique_ptr<QWidget> window(floor ? buildFloorWindow().window : new TForm1);
+        CALLGRIND_TOGGLE_COLLECT;
+        return 0;
+    }
     Subject subject = makeSubject(floor);
     PaintCounter previewPaints(subject.preview);
 
@@ -198,6 +206,6 @@ int main(int argc, char **argv)
         std::printf("swatch=1 preview_paints=%d\n", previewPaints.paints);
         return 0;
     }
-    std::fprintf(stderr, "usage: bench_refresh steps|swatch product|floor, or ramp\n");
+    std::fprintf(stderr, "usage: bench_refresh build|steps|swatch product|floor, or ramp\n");
     return 2;
 }

@@ -3,14 +3,16 @@
 // Run under callgrind (only the measured part is collected); it prints the paints it saw.
 // "ramp" holds "Dark" from white until black and prints how long the 255 ticks took.
 //
-// "build" is the window's construction alone, which runs before it can be shown.
+// "build" is the window's construction alone, which runs before it can be shown; "start" all
+// that runs from before the application object to the first paint.
 //
-// Usage: bench_refresh build|steps|swatch product|floor
+// Usage: bench_refresh start|build|steps|swatch product|floor
 //        bench_refresh ramp
 
 #include "floorwindow.h"
 
 #include "Unit1.h"
+#include "fonts.h"
 #include "ttimer.h"
 
 #include <valgrind/callgrind.h>
@@ -169,10 +171,30 @@ int ramp()
 
 } // namespace
 
+// From before the application object to the first paint, all threads counted.
+int start(bool floor, int argc, char **argv)
+{
+    CALLGRIND_TOGGLE_COLLECT;
+    if (!floor)
+        prepareFonts();
+    QApplication application(argc, argv);
+    std::unique_ptr<QWidget> window(floor ? buildFloorWindow().window : new TForm1);
+    window->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->windowHandle()->isExposed() && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    settle();
+    CALLGRIND_TOGGLE_COLLECT;
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
     const char *mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "start") == 0)
+        return start(argc > 2 && std::strcmp(argv[2], "floor") == 0, argc, argv);
+    QApplication application(argc, argv);
     if (std::strcmp(mode, "ramp") == 0)
         return ramp();
     const bool floor = argc > 2 && std::strcmp(argv[2], "floor") == 0;
@@ -206,6 +228,6 @@ int main(int argc, char **argv)
         std::printf("swatch=1 preview_paints=%d\n", previewPaints.paints);
         return 0;
     }
-    std::fprintf(stderr, "usage: bench_refresh build|steps|swatch product|floor, or ramp\n");
+    std::fprintf(stderr, "usage: bench_refresh start|build|steps|swatch product|floor, or ramp\n");
     return 2;
 }

@@ -73,8 +73,8 @@ def main():
         memory("private_dirty_kb", "private dirty", 1024, " MiB", 0.5, "<= floor + 0.5 MiB")
         p = [product[s]["shared_objects"] for s in paired]
         f = [floor[s]["shared_objects"] for s in paired]
-        line("shared objects", spread(p), spread(f), f"{statistics.median(p) - statistics.median(f):+.0f}",
-             "<= floor", statistics.median(p) <= statistics.median(f))
+        more = statistics.median(p) - statistics.median(f)
+        line("shared objects", spread(p), spread(f), f"{more:+.0f}", "<= floor", more <= 0)
         p = [product[s]["threads"] for s in paired]
         f = [floor[s]["threads"] for s in paired]
         line("threads", spread(p), spread(f), "", "", None)
@@ -95,15 +95,18 @@ def main():
                  max(p) <= 50)
 
     calls = {(r["kind"], r["who"]): r for r in rows if r["kind"].startswith("callgrind-")}
-    steps_p, steps_f = calls.get(("callgrind-steps", "product")), calls.get(("callgrind-steps", "floor"))
+    steps_p = calls.get(("callgrind-steps", "product"))
+    steps_f = calls.get(("callgrind-steps", "floor"))
     if steps_p and steps_f:
         p, f = steps_p["instructions"] / 255, steps_f["instructions"] / 255
         line("slider step (instructions)", f"{p:,.0f}", f"{f:,.0f}", f"{p / f:.2f}x",
              "<= 1.10x", p <= f * 1.10)
-    swatch_p, swatch_f = calls.get(("callgrind-swatch", "product")), calls.get(("callgrind-swatch", "floor"))
+    swatch_p = calls.get(("callgrind-swatch", "product"))
+    swatch_f = calls.get(("callgrind-swatch", "floor"))
     if swatch_p and swatch_f:
         p, f = swatch_p["instructions"], swatch_f["instructions"]
-        line("swatch selection (instructions)", f"{p:,.0f}", f"{f:,.0f}", f"{p / f:.2f}x", "", None)
+        line("swatch selection (instructions)", f"{p:,.0f}", f"{f:,.0f}", f"{p / f:.2f}x", "",
+             None)
         line("swatch selection: preview paints", f"{swatch_p['preview_paints']:.0f}",
              f"{swatch_f['preview_paints']:.0f}", "", "1", swatch_p["preview_paints"] == 1)
     ramps = [r for r in rows if r["kind"] == "ramp"]

@@ -282,7 +282,15 @@ int main(int argc, char **argv)
                 xcb_change_window_attributes(c, event->window, XCB_CW_EVENT_MASK, &mask);
                 xcb_damage_create(
                     c, xcb_generate_id(c), event->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-                xcb_flush(c);
+                // Mapped before we listened (a loaded machine): the map is now, at the latest.
+                auto attributes = reply(xcb_get_window_attributes_reply(
+                    c, xcb_get_window_attributes(c, event->window), nullptr));
+                if (window == XCB_NONE && attributes
+                    && attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
+                    window = event->window;
+                    createMs = created[window];
+                    mapMs = since(t0);
+                }
             }
         } else if (type == XCB_MAP_NOTIFY) {
             const auto *event = reinterpret_cast<xcb_map_notify_event_t *>(raw);

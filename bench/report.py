@@ -41,6 +41,8 @@ def main():
     rows = parse(sys.argv[1])
     product, floor = measured(rows, "product"), measured(rows, "floor")
     paired = sorted(set(product) & set(floor))
+    # A shutdown-only run has no idle figures, and its start-up figures are not the point.
+    start_rows = all("idle_cpu_us" in product[s] for s in paired)
     table = []
 
     def line(what, product_text, floor_text, ratio_text, goal, met):
@@ -55,7 +57,7 @@ def main():
         line(what, spread(p, " ms"), spread(f, " ms"), spread(ratios, "x"),
              f"<= {goal_ratio:.2f}x" if goal_ratio else "", met if goal_ratio else None)
 
-    if paired:
+    if paired and start_rows:
         timing("create_ms", "window created", 0)
         timing("map_ms", "window mapped", 1.05)
         timing("frame_ms", "first painted frame", 1.02)

@@ -90,16 +90,14 @@ for ((run = 0; run <= runs; run++)); do
     order=(product floor)
     ((run % 2)) && order=(floor product)
     for who in "${order[@]}"; do
+        idle=()
+        [[ $only == shutdown ]] && idle=(--idle 0)
         if [[ $who == product ]]; then
-            [[ $only == all ]] &&
-                measure product "$series" none --copy "$copy_at" -- "$product"
-            [[ $only == all || $only == shutdown ]] &&
-                measure product-manager "$series" manager --idle 0 --copy "$copy_at" -- "$product"
+            measure product "$series" none "${idle[@]}" --copy "$copy_at" -- "$product"
+            measure product-manager "$series" manager --idle 0 --copy "$copy_at" -- "$product"
         else
-            [[ $only == all ]] && measure floor "$series" none -- "$floor"
-            [[ $only == shutdown ]] && measure floor "$series" none --idle 0 -- "$floor"
-            [[ $only == all || $only == shutdown ]] &&
-                measure floor-manager "$series" manager --idle 0 -- "$floor"
+            measure floor "$series" none "${idle[@]}" -- "$floor"
+            measure floor-manager "$series" manager --idle 0 -- "$floor"
         fi
     done
     echo "bench: run $series done" >&2

@@ -29,7 +29,7 @@ QFrame *box(QWidget *parent, const QRect &geometry, const QColor &fill)
 
 } // namespace
 
-FloorWindow buildFloorWindow()
+FloorWindow buildFloorWindow(bool fitLabels)
 {
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
                                {QStringLiteral("IPAPGothic"),
@@ -83,6 +83,8 @@ FloorWindow buildFloorWindow()
         label->setFont(labelFont);
         label->setGeometry(212, 20 + 28 * i, 16, 16);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (fitLabels)
+            label->adjustSize();
     }
     for (int i = 0; i < 3; ++i) {
         auto *slider = new QScrollBar(Qt::Horizontal, window);

@@ -17,4 +17,6 @@ struct FloorWindow
     QLabel *code = nullptr;
 };
 
-FloorWindow buildFloorWindow();
+// fitLabels: each label's box made the extent of its text (adjustSize()), as Huevane's are;
+// it needs the labels' font before the window can be shown.
+FloorWindow buildFloorWindow(bool fitLabels = false);

@@ -61,6 +61,15 @@ def main():
         timing("create_ms", "window created", 0)
         timing("map_ms", "window mapped", 1.05)
         timing("frame_ms", "first painted frame", 1.02)
+        fitted = measured(rows, "floor-fit")
+        both = sorted(set(product) & set(fitted))
+        for key, what in (("map_ms", "mapped, floor's labels fitted too"),
+                          ("frame_ms", "frame, floor's labels fitted too")):
+            p = [product[s][key] for s in both]
+            f = [fitted[s][key] for s in both]
+            if p:
+                ratios = [a / b for a, b in zip(p, f)]
+                line(what, spread(p, " ms"), spread(f, " ms"), spread(ratios, "x"), "", None)
 
         def memory(key, what, unit_div, unit, allowance, goal):
             p = [product[s][key] / unit_div for s in paired]

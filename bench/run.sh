@@ -98,6 +98,8 @@ for ((run = 0; run <= runs; run++)); do
         else
             measure floor "$series" none "${idle[@]}" -- "$floor"
             measure floor-manager "$series" manager --idle 0 -- "$floor"
+            [[ $only == all ]] &&
+                measure floor-fit "$series" none --idle 0 --settle 200 -- "$floor" --fit-labels
         fi
     done
     echo "bench: run $series done" >&2

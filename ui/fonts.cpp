@@ -8,6 +8,7 @@
 #if defined(HUEVANE_HAVE_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
 
+#include <system_error>
 #include <thread>
 #endif
 
@@ -104,10 +105,14 @@ void prepareFonts()
 #if defined(HUEVANE_HAVE_FONTCONFIG)
     if (g_preparation.thread.joinable())
         return;
-    g_preparation.thread = std::thread([] {
-        FcInit();
-        g_preparation.monospace = matchedFamily(desktopMonospace);
-    });
+    try {
+        g_preparation.thread = std::thread([] {
+            FcInit();
+            g_preparation.monospace = matchedFamily(desktopMonospace);
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the GUI thread reads the configuration when it needs it.
+    }
 #endif
 }
 

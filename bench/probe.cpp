@@ -68,9 +68,9 @@ xcb_atom_t atom(const char *name)
 // The pid of the client that created the resource, or 0.
 pid_t ownerPid(uint32_t resource)
 {
-    xcb_res_client_id_spec_t spec{resource, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_client_id_spec_t asked{resource, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     auto answer
-        = reply(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+        = reply(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &asked), nullptr));
     if (!answer)
         return 0;
     for (auto it = xcb_res_query_client_ids_ids_iterator(answer.get()); it.rem;

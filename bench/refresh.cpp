@@ -171,7 +171,8 @@ int ramp()
 
 } // namespace
 
-// From before the application object to the first paint, all threads counted.
+// From before the application object to the first paint; callgrind counts the GUI thread only,
+// which is the one the window waits for.
 int start(bool floor, int argc, char **argv)
 {
     CALLGRIND_TOGGLE_COLLECT;

@@ -3,10 +3,12 @@
 // Run under callgrind (only the measured part is collected); it prints the paints it saw.
 // "ramp" holds "Dark" from white until black and prints how long the 255 ticks took.
 //
-// "build" is the window's construction alone, which runs before it can be shown; "start" all
-// that runs from before the application object to the first paint.
+// "build" is the window's construction alone, which runs before it can be shown; "shown" and
+// "start" all that runs from before the application object until the window is shown and until
+// it has painted ("floor-fit": the floor with its labels fitted to their texts).
 //
-// Usage: bench_refresh start|build|steps|swatch product|floor
+// Usage: bench_refresh build|steps|swatch product|floor
+//        bench_refresh shown|start product|floor|floor-fit
 //        bench_refresh ramp
 
 #include "floorwindow.h"
@@ -171,16 +173,22 @@ int ramp()
 
 } // namespace
 
-// From before the application object to the first paint; callgrind counts the GUI thread only,
-// which is the one the window waits for.
-int start(bool floor, int argc, char **argv)
+// From before the application object until the window has been shown ("shown") or has painted
+// ("start"); callgrind counts the GUI thread only, which is the one the window waits for.
+int start(const char *who, bool untilPainted, int argc, char **argv)
 {
+    const bool floor = std::strncmp(who, "floor", 5) == 0;
     CALLGRIND_TOGGLE_COLLECT;
     if (!floor)
         prepareFonts();
     QApplication application(argc, argv);
-    std::unique_ptr<QWidget> window(floor ? buildFloorWindow().window : new TForm1);
+    std::unique_ptr<QWidget> window(
+        floor ? buildFloorWindow(std::strcmp(who, "floor-fit") == 0).window : new TForm1);
     window->show();
+    if (!untilPainted) {
+        CALLGRIND_TOGGLE_COLLECT;
+        return 0;
+    }
     QElapsedTimer waited;
     waited.start();
     while (!window->windowHandle()->isExposed() && waited.elapsed() < 10000)
@@ -193,8 +201,9 @@ int start(bool floor, int argc, char **argv)
 int main(int argc, char **argv)
 {
     const char *mode = argc > 1 ? argv[1] : "";
-    if (std::strcmp(mode, "start") == 0)
-        return start(argc > 2 && std::strcmp(argv[2], "floor") == 0, argc, argv);
+    const char *who = argc > 2 ? argv[2] : "product";
+    if (std::strcmp(mode, "start") == 0 || std::strcmp(mode, "shown") == 0)
+        return start(who, std::strcmp(mode, "start") == 0, argc, argv);
     QApplication application(argc, argv);
     if (std::strcmp(mode, "ramp") == 0)
         return ramp();
@@ -229,6 +238,7 @@ int main(int argc, char **argv)
         std::printf("swatch=1 preview_paints=%d\n", previewPaints.paints);
         return 0;
     }
-    std::fprintf(stderr, "usage: bench_refresh start|build|steps|swatch product|floor, or ramp\n");
+    std::fprintf(stderr,
+                 "usage: bench_refresh build|steps|swatch|shown|start product|floor, or ramp\n");
     return 2;
 }

@@ -120,6 +120,14 @@ def main():
              None)
         line("swatch selection: preview paints", f"{swatch_p['preview_paints']:.0f}",
              f"{swatch_f['preview_paints']:.0f}", "", "1", swatch_p["preview_paints"] == 1)
+    for case, what in (("shown", "GUI-thread instructions until shown"),
+                       ("start", "GUI-thread instructions until painted")):
+        key = f"callgrind-{case}"
+        p, f, fit = (calls.get((key, who)) for who in ("product", "floor", "floor-fit"))
+        if p and f and fit:
+            p, f, fit = p["instructions"], f["instructions"], fit["instructions"]
+            line(what, f"{p / 1e6:.1f} M", f"{f / 1e6:.1f} M (labels fitted: {fit / 1e6:.1f} M)",
+                 f"{p / f:.2f}x ({p / fit:.2f}x)", "", None)
     ramps = [r for r in rows if r["kind"] == "ramp"]
     if ramps:
         r = ramps[0]

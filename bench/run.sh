@@ -106,8 +106,10 @@ for ((run = 0; run <= runs; run++)); do
 done
 
 if [[ $only == all ]]; then
-    for case in steps swatch; do
-        for who in product floor; do
+    for case in steps swatch shown start; do
+        whos=(product floor)
+        [[ $case == shown || $case == start ]] && whos+=(floor-fit)
+        for who in "${whos[@]}"; do
             out=$work/callgrind.$case.$who
             line=$(QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --collect-atstart=no \
                 --callgrind-out-file="$out" "$build/bench/bench_refresh" "$case" "$who" \

@@ -2,11 +2,13 @@
 
 #include "Unit1.h"
 #include "failure.h"
+#include "fonts.h"
 #include "report.h"
 #include "startup.h"
 #include "tclipboard.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdio>
@@ -19,6 +21,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
+
+#include "icons/huevane-16.xpm"
+#include "icons/huevane-32.xpm"
 
 namespace Huevane {
 
@@ -96,6 +101,7 @@ int runProgram(const char *programPath)
     // Qt acts on options it finds in argv (-style, -reverse, -qwindowtitle ...): it gets none.
     int argc = 1;
     char *argv[] = {const_cast<char *>(programPath), nullptr};
+    prepareFonts(); // while the platform comes up
     Application application(argc, argv);
     capture.started();
     quitOnTerminationSignals(&application);
@@ -104,9 +110,11 @@ int runProgram(const char *programPath)
     QApplication::setApplicationDisplayName(QString::fromUtf16(applicationTitle));
     QApplication::setApplicationVersion(QStringLiteral(HUEVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(HUEVANE_APP_ID));
+    // Decoded from the compiled-in data: read as a file, the icon would have every image plugin
+    // loaded to try it first.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/huevane-32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/huevane-16.xpm"), QSize(16, 16));
+    icon.addPixmap(QPixmap(huevane_32_xpm));
+    icon.addPixmap(QPixmap(huevane_16_xpm));
     QApplication::setWindowIcon(icon);
 
     return runMainWindow([] {

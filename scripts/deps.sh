@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given needs call for, and nothing when they are present.
-# Usage: scripts/deps.sh build|run|test ...
+# Usage: scripts/deps.sh build|run|test|bench ...
 set -euo pipefail
 
 # One package a line, so that a change adds or drops a line.
@@ -8,6 +8,8 @@ packages_for() {
     case "$1" in
     build)
         echo cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+        echo libfontconfig-dev
+        echo libxcb-damage0-dev libxcb-res0-dev libxcb-xtest0-dev valgrind
         ;;
     run)
         echo fonts-ipafont-gothic
@@ -25,7 +27,10 @@ packages_for() {
         echo valgrind
         echo sway wtype grim jq
         ;;
-    *) echo "deps.sh: unknown need '$1' (build, run or test)" >&2; return 2 ;;
+    bench)
+        echo xvfb openbox valgrind python3
+        ;;
+    *) echo "deps.sh: unknown need '$1' (build, run, test or bench)" >&2; return 2 ;;
     esac
 }
 

@@ -5,7 +5,69 @@
 #include <QFontInfo>
 #include <QStringList>
 
+#if defined(HUEVANE_HAVE_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+
+#include <system_error>
+#include <thread>
+#endif
+
 namespace {
+
+const QString desktopMonospace = QStringLiteral("monospace");
+
+#if defined(HUEVANE_HAVE_FONTCONFIG)
+// The face fontconfig picks for a family name, for a generic one ("monospace") the desktop's.
+// Asking Qt instead (QFontInfo) would load a whole font engine only to learn the name.
+QString matchedFamily(const QString &family)
+{
+    const QByteArray name = family.toUtf8();
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(name.constData()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    QString matched;
+    FcChar8 *value = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch)
+        matched = QString::fromUtf8(reinterpret_cast<const char *>(value));
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return matched;
+}
+
+struct Preparation
+{
+    std::thread thread;
+    QString monospace; // written by the thread, read once it has been joined
+
+    void wait()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    ~Preparation() { wait(); }
+};
+
+Preparation g_preparation;
+#endif
+
+// The face behind the desktop's fixed font. Its family is mostly an alias ("monospace"), which Qt
+// also lists as a family of its own, so that only fontconfig can say which face it is.
+QString desktopFixedFace()
+{
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+#if defined(HUEVANE_HAVE_FONTCONFIG)
+    g_preparation.wait();
+    if (font.family() == desktopMonospace && !g_preparation.monospace.isEmpty())
+        return g_preparation.monospace;
+    return matchedFamily(font.family());
+#else
+    return QFontInfo(font).family();
+#endif
+}
 
 // Qt takes a face for fixed-pitch only where fontconfig spaces it "mono". The Japanese gothic
 // faces are "dual" (half-width Latin, full-width kana and kanji), and some Latin monospace faces
@@ -15,18 +77,19 @@ namespace {
 // the desktop's monospace face, and failing both the first installed one that writes Latin.
 QStringList fixedPitchFaces(const QStringList &preferred)
 {
+    const QStringList installed = QFontDatabase::families();
     QStringList faces;
-    const auto take = [&faces](const QString &family) {
-        if (!faces.contains(family) && QFontDatabase::hasFamily(family)
+    const auto take = [&faces, &installed](const QString &family) {
+        if (!faces.contains(family) && installed.contains(family, Qt::CaseInsensitive)
             && QFontDatabase::isFixedPitch(family))
             faces.append(family);
     };
     for (const QString &family : preferred)
         take(family);
-    take(QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
+    take(desktopFixedFace());
     if (faces.isEmpty()) {
-        const QStringList installed = QFontDatabase::families(QFontDatabase::Latin);
-        for (const QString &family : installed) {
+        const QStringList latin = QFontDatabase::families(QFontDatabase::Latin);
+        for (const QString &family : latin) {
             take(family);
             if (!faces.isEmpty())
                 break;
@@ -37,9 +100,28 @@ QStringList fixedPitchFaces(const QStringList &preferred)
 
 } // namespace
 
+void prepareFonts()
+{
+#if defined(HUEVANE_HAVE_FONTCONFIG)
+    if (g_preparation.thread.joinable())
+        return;
+    try {
+        g_preparation.thread = std::thread([] {
+            FcInit();
+            g_preparation.monospace = matchedFamily(desktopMonospace);
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the GUI thread reads the configuration when it needs it.
+    }
+#endif
+}
+
 void registerFontSubstitutes()
 {
     static const bool registered = [] {
+#if defined(HUEVANE_HAVE_FONTCONFIG)
+        g_preparation.wait();
+#endif
         QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
                                    {QStringLiteral("IPAPGothic"),
                                     QStringLiteral("Noto Sans CJK JP"),

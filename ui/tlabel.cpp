@@ -41,6 +41,10 @@ bool TLabel::event(QEvent *event)
 
 void TLabel::fitToText()
 {
+    // The form gives a label its font before its text: fitting an empty label would load a
+    // font (the window's size, bold) that no label ever shows.
+    if (text().isEmpty())
+        return;
     const QFontMetrics metrics(font());
     resize(metrics.horizontalAdvance(text()), metrics.height());
 }

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Builds the program and the benchmarks, runs them and prints the table (bench/README.md).
+# Usage: bench/run.sh [RUNS]        (RUNS measured runs after one warm-up, 7 unless given)
+#        BENCH_ONLY=shutdown bench/run.sh   reruns only the shutdown rows
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(dirname "$here")
+runs=${1:-7}
+only=${BENCH_ONLY:-all}
+build=${BENCH_BUILD_DIR:-$source_dir/build/bench}
+
+for tool in Xvfb openbox valgrind python3 cmake ninja; do
+    command -v "$tool" >/dev/null ||
+        { echo "bench: $tool is missing (scripts/deps.sh build bench)" >&2; exit 1; }
+done
+
+cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHUEVANE_BUILD_TESTS=OFF -DHUEVANE_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target huevane bench_probe bench_floor bench_refresh bench_clipmanager \
+    >/dev/null
+
+product=$build/app/huevane
+floor=$build/bench/bench_floor
+probe=$build/bench/bench_probe
+work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-bench.XXXXXX")
+server_pids=()
+stop_server() {
+    local pid
+    for pid in "${server_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${server_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    server_pids=()
+}
+trap 'stop_server; rm -rf "$work"' EXIT
+
+# A plain, private environment, the same for the program and the floor.
+mkdir -p "$work/runtime" "$work/config" && chmod 0700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config LC_ALL=C.UTF-8
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR \
+    QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI XDG_CURRENT_DESKTOP \
+    DESKTOP_SESSION XDG_SESSION_TYPE
+
+# start_server [manager]: a fresh Xvfb with openbox, and with a clipboard manager if asked.
+start_server() {
+    rm -f "$work/display"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    server_pids+=("$!")
+    exec 3>&-
+    local i
+    for ((i = 0; i < 400; i++)); do
+        [[ -s "$work/display" ]] && break
+        sleep 0.05
+    done
+    export DISPLAY=:$(head -n 1 "$work/display")
+    openbox --sm-disable >/dev/null 2>&1 &
+    server_pids+=("$!")
+    "$probe" --wait-wm
+    if [[ ${1:-} == manager ]]; then
+        rm -f "$work/manager.out"
+        "$build/bench/bench_clipmanager" >"$work/manager.out" 2>&1 &
+        server_pids+=("$!")
+        for ((i = 0; i < 400; i++)); do
+            grep -q ready "$work/manager.out" 2>/dev/null && break
+            sleep 0.05
+        done
+    fi
+}
+
+# measure LABEL SERIES [manager] PROBE-ARGS...: one launch on a fresh server, one result line.
+measure() {
+    local label=$1 series=$2 server=$3
+    shift 3
+    start_server "$server"
+    printf '%s series=%s %s\n' "$label" "$series" "$("$probe" "$@")" >>"$work/results"
+    stop_server
+}
+
+copy_at=392,146 # the middle of "Clipboard"
+: >"$work/results"
+echo "bench: $runs runs after a warm-up; $(nproc) CPUs; load $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+for ((run = 0; run <= runs; run++)); do
+    series=$([[ $run -eq 0 ]] && echo warmup || echo "$run")
+    # Alternate which goes first, so that neither always meets a warmer machine.
+    order=(product floor)
+    ((run % 2)) && order=(floor product)
+    for who in "${order[@]}"; do
+        idle=()
+        [[ $only == shutdown ]] && idle=(--idle 0)
+        if [[ $who == product ]]; then
+            measure product "$series" none "${idle[@]}" --copy "$copy_at" -- "$product"
+            measure product-manager "$series" manager --idle 0 --copy "$copy_at" -- "$product"
+        else
+            measure floor "$series" none "${idle[@]}" -- "$floor"
+            measure floor-manager "$series" manager --idle 0 -- "$floor"
+            [[ $only == all ]] &&
+                measure floor-fit "$series" none --idle 0 --settle 200 -- "$floor" --fit-labels
+        fi
+    done
+    echo "bench: run $series done" >&2
+done
+
+if [[ $only == all ]]; then
+    for case in steps swatch shown start; do
+        whos=(product floor)
+        [[ $case == shown || $case == start ]] && whos+=(floor-fit)
+        for who in "${whos[@]}"; do
+            out=$work/callgrind.$case.$who
+            line=$(QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --collect-atstart=no \
+                --callgrind-out-file="$out" "$build/bench/bench_refresh" "$case" "$who" \
+                2>/dev/null)
+            total=$(awk '/^(summary|totals):/ { print $2; exit }' "$out")
+            printf 'callgrind-%s who=%s instructions=%s %s\n' "$case" "$who" "$total" "$line" \
+                >>"$work/results"
+        done
+    done
+    echo "bench: callgrind done" >&2
+    start_server none
+    printf 'ramp %s\n' "$("$build/bench/bench_refresh" ramp)" >>"$work/results"
+    stop_server
+fi
+
+cp "$work/results" "${BENCH_RESULTS:-$build/bench-results.txt}"
+python3 "$here/report.py" "$work/results"

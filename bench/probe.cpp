@@ -11,9 +11,10 @@
 //   --copy X,Y  before closing, clicks at (X,Y) of the window and waits until the program owns
 //               CLIPBOARD, so that the shutdown includes handing the text on.
 
+#include "xcbsupport.h"
+
 #include <xcb/damage.h>
 #include <xcb/res.h>
-#include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <chrono>
@@ -40,8 +41,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template<typename T> Reply<T> reply(T *pointer) { return Reply<T>(pointer, &std::free); }
+using Xcb::reply;
 
 xcb_connection_t *c = nullptr;
 xcb_window_t root = XCB_NONE;
@@ -58,12 +58,7 @@ double since(Clock::time_point start, Clock::time_point when = Clock::now())
     std::exit(2);
 }
 
-xcb_atom_t atom(const char *name)
-{
-    auto answer = reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return answer ? answer->atom : XCB_NONE;
-}
+xcb_atom_t atom(const char *name) { return Xcb::internAtom(c, name); }
 
 // The pid of the client that created the resource, or 0.
 pid_t ownerPid(uint32_t resource)

@@ -11,7 +11,7 @@
 //   2   a newer owner holds the clipboard, so there was nothing left to keep
 //   1   the clipboard could not be taken (no X server, no memory, ...)
 //   64  a wrong command line
-#include <xcb/xcb.h>
+#include "xcbsupport.h"
 
 #include <cerrno>
 #include <csignal>
@@ -28,10 +28,6 @@
 namespace {
 
 enum Status { Holding = 0, Failed = 1, Superseded = 2, Usage = 64 };
-
-template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template<typename T> Reply<T> reply(T *pointer) { return Reply<T>(pointer, &std::free); }
 
 struct Atoms
 {
@@ -106,7 +102,6 @@ public:
 
 private:
     void internAtoms();
-    xcb_timestamp_t serverTime();
     void answer(const xcb_selection_request_event_t &request);
     void notify(const xcb_selection_request_event_t &request, xcb_atom_t property);
     bool fits(std::size_t bytes) const;
@@ -133,70 +128,29 @@ void Keeper::internAtoms()
         cookies[i] = xcb_intern_atom(
             m_connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
     for (std::size_t i = 0; i < std::size(names); ++i) {
-        auto atom = reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
+        auto atom = Xcb::reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
         *slots[i] = atom ? atom->atom : XCB_NONE;
     }
 }
 
-// The server's time now, as a property change on our own window reports it.
-xcb_timestamp_t Keeper::serverTime()
-{
-    xcb_change_property(m_connection,
-                        XCB_PROP_MODE_APPEND,
-                        m_window,
-                        m_atoms.timestamp,
-                        XCB_ATOM_INTEGER,
-                        32,
-                        0,
-                        nullptr);
-    xcb_flush(m_connection);
-    while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
-        const bool ours = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
-        const xcb_timestamp_t time
-            = ours ? reinterpret_cast<xcb_property_notify_event_t *>(event)->time : 0;
-        std::free(event);
-        if (ours)
-            return time;
-    }
-    return XCB_CURRENT_TIME;
-}
-
 Status Keeper::take(xcb_timestamp_t time)
 {
-    const xcb_setup_t *setup = xcb_get_setup(m_connection);
-    xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
-    if (!screen)
+    m_window = Xcb::createHiddenWindow(m_connection);
+    if (m_window == XCB_NONE)
         return Failed;
-    m_window = xcb_generate_id(m_connection);
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(m_connection,
-                      0,
-                      m_window,
-                      screen->root,
-                      0,
-                      0,
-                      1,
-                      1,
-                      0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT,
-                      XCB_CW_EVENT_MASK,
-                      &events);
     internAtoms();
     if (m_atoms.clipboard == XCB_NONE)
         return Failed;
     // A stamp of our own, so that TIMESTAMP has an answer and stale requests can be told.
-    m_time = time != XCB_CURRENT_TIME ? time : serverTime();
+    m_time = time != XCB_CURRENT_TIME ? time
+                                      : Xcb::serverTime(m_connection, m_window, m_atoms.timestamp);
     if (m_time == XCB_CURRENT_TIME)
         return Failed;
 
     xcb_set_selection_owner(m_connection, m_window, m_atoms.clipboard, m_time);
-    auto owner = reply(xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, m_atoms.clipboard), nullptr));
-    if (!owner)
-        return Failed;
-    if (owner->owner != m_window)
-        return owner->owner == XCB_NONE ? Failed : Superseded;
+    const xcb_window_t owner = Xcb::selectionOwner(m_connection, m_atoms.clipboard);
+    if (owner != m_window)
+        return owner == XCB_NONE ? Failed : Superseded;
     return Holding;
 }
 

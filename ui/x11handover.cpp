@@ -12,8 +12,9 @@
 #include <memory>
 
 #if defined(HUEVANE_HAVE_XCB)
+#include "xcbsupport.h"
+
 #include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 #endif
 
 namespace X11Clipboard {
@@ -31,9 +32,9 @@ constexpr int qtForgetsMs = 300;
 // The keeper's exit status when a newer owner held the clipboard before it could take it.
 constexpr int keeperSuperseded = 2;
 
-template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template<typename T> Reply<T> reply(T *pointer) { return Reply<T>(pointer, &std::free); }
+using Xcb::internAtom;
+using Xcb::reply;
+using Xcb::selectionOwner;
 
 xcb_connection_t *qtConnection()
 {
@@ -58,21 +59,6 @@ bool createdByQt(xcb_window_t window)
     return true;
 }
 
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    const auto cookie
-        = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    auto answer = reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return answer ? answer->atom : XCB_NONE;
-}
-
-xcb_window_t selectionOwner(xcb_connection_t *connection, xcb_atom_t selection)
-{
-    auto answer = reply(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, selection), nullptr));
-    return answer ? answer->owner : XCB_NONE;
-}
-
 // A connection of our own for the hand-over. Its replies and events never pass through Qt's
 // queue, so we can wait for a peer's answer while Qt goes on serving our text to that peer.
 class Link
@@ -83,24 +69,9 @@ public:
     {
         if (xcb_connection_has_error(m_connection))
             return;
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        if (!screen)
+        m_window = Xcb::createHiddenWindow(m_connection);
+        if (m_window == XCB_NONE)
             return;
-        m_window = xcb_generate_id(m_connection);
-        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(m_connection,
-                          0,
-                          m_window,
-                          screen->root,
-                          0,
-                          0,
-                          1,
-                          1,
-                          0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT,
-                          XCB_CW_EVENT_MASK,
-                          &events);
         clipboard = internAtom(m_connection, "CLIPBOARD");
         manager = internAtom(m_connection, "CLIPBOARD_MANAGER");
         saveTargets = internAtom(m_connection, "SAVE_TARGETS");

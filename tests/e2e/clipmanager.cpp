@@ -12,7 +12,7 @@
 // line per thing it does, so that the test can tell a text it saved from one a keeper serves.
 // It runs until it is killed.
 
-#include <xcb/xcb.h>
+#include "xcbsupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,20 +23,12 @@
 
 namespace {
 
-template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template<typename T> Reply<T> reply(T *pointer) { return Reply<T>(pointer, &std::free); }
+using Xcb::reply;
 
 xcb_connection_t *connection = nullptr;
 xcb_window_t window = XCB_NONE;
 
-xcb_atom_t atom(const char *name)
-{
-    const auto cookie
-        = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    auto answer = reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return answer ? answer->atom : XCB_NONE;
-}
+xcb_atom_t atom(const char *name) { return Xcb::internAtom(connection, name); }
 
 xcb_atom_t CLIPBOARD, CLIPBOARD_MANAGER, SAVE_TARGETS, TARGETS, UTF8_STRING, TEXT_PLAIN_UTF8,
     NULL_ATOM, OUR_PROPERTY;
@@ -223,22 +215,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "clipmanager: cannot connect to the X server\n");
         return 2;
     }
-    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    window = xcb_generate_id(connection);
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(connection,
-                      XCB_COPY_FROM_PARENT,
-                      window,
-                      screen->root,
-                      0,
-                      0,
-                      1,
-                      1,
-                      0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT,
-                      XCB_CW_EVENT_MASK,
-                      &events);
+    window = Xcb::createHiddenWindow(connection);
 
     CLIPBOARD = atom("CLIPBOARD");
     CLIPBOARD_MANAGER = atom("CLIPBOARD_MANAGER");
@@ -252,9 +229,7 @@ int main(int argc, char **argv)
     const bool copies = mode == Mode::Copy;
     const xcb_atom_t selection = copies ? CLIPBOARD : CLIPBOARD_MANAGER;
     xcb_set_selection_owner(connection, window, selection, XCB_CURRENT_TIME);
-    auto owner = reply(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, selection), nullptr));
-    if (!owner || owner->owner != window) {
+    if (Xcb::selectionOwner(connection, selection) != window) {
         std::fprintf(stderr, "clipmanager: another program owns the selection\n");
         return 3;
     }

@@ -13,17 +13,9 @@
 #include <QGuiApplication>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include "xcbsupport.h"
 
 namespace {
-
-template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template<typename T> Reply<T> reply(T *pointer) { return Reply<T>(pointer, &std::free); }
 
 // Another program on the same display, with a window to own the clipboard by.
 class OtherProgram
@@ -31,47 +23,16 @@ class OtherProgram
 public:
     OtherProgram()
         : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_window = xcb_generate_id(m_connection);
-        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(m_connection,
-                          0,
-                          m_window,
-                          screen->root,
-                          0,
-                          0,
-                          1,
-                          1,
-                          0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT,
-                          XCB_CW_EVENT_MASK,
-                          &events);
-        m_clipboard = atom("CLIPBOARD");
-        m_clock = atom("_TEST_CLOCK");
-    }
+        , m_window(Xcb::createHiddenWindow(m_connection))
+        , m_clipboard(Xcb::internAtom(m_connection, "CLIPBOARD"))
+        , m_clock(Xcb::internAtom(m_connection, "_TEST_CLOCK"))
+    {}
 
     ~OtherProgram() { xcb_disconnect(m_connection); }
 
     bool connected() const { return !xcb_connection_has_error(m_connection); }
 
-    // The server's time, from the change of a property of ours.
-    xcb_timestamp_t serverTime()
-    {
-        xcb_change_property(
-            m_connection, XCB_PROP_MODE_APPEND, m_window, m_clock, XCB_ATOM_INTEGER, 32, 0, {});
-        xcb_flush(m_connection);
-        while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
-            const bool change = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
-            const xcb_timestamp_t time
-                = change ? reinterpret_cast<xcb_property_notify_event_t *>(event)->time : 0;
-            std::free(event);
-            if (change)
-                return time;
-        }
-        return 0;
-    }
+    xcb_timestamp_t serverTime() { return Xcb::serverTime(m_connection, m_window, m_clock); }
 
     // Copies, dated now; true once the server names us as the owner.
     bool copy()
@@ -80,29 +41,15 @@ public:
         return owner() == m_window;
     }
 
-    xcb_window_t owner()
-    {
-        auto answer = reply(xcb_get_selection_owner_reply(
-            m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
-        return answer ? answer->owner : XCB_NONE;
-    }
+    xcb_window_t owner() { return Xcb::selectionOwner(m_connection, m_clipboard); }
 
     xcb_window_t window() const { return m_window; }
 
 private:
-    xcb_atom_t atom(const char *name)
-    {
-        auto answer = reply(xcb_intern_atom_reply(
-            m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-            nullptr));
-        return answer ? answer->atom : XCB_NONE;
-    }
-
     xcb_connection_t *m_connection;
-    xcb_window_t m_window = XCB_NONE;
-    xcb_atom_t m_clipboard = XCB_NONE;
-    xcb_atom_t m_clock = XCB_NONE;
+    xcb_window_t m_window;
+    xcb_atom_t m_clipboard;
+    xcb_atom_t m_clock;
 };
 
 } // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+// The few X requests that the program, its keeper, the tests' stand-in peers and the benchmark
+// probe all make, over plain xcb.
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace Xcb {
+
+// xcb hands each reply over as malloc'd memory that the caller frees.
+template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template<typename T> Reply<T> reply(T *pointer) { return Reply<T>(pointer, &std::free); }
+
+inline xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    const auto cookie
+        = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    auto answer = reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return answer ? answer->atom : XCB_NONE;
+}
+
+inline xcb_window_t selectionOwner(xcb_connection_t *connection, xcb_atom_t selection)
+{
+    auto answer = reply(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return answer ? answer->owner : XCB_NONE;
+}
+
+// An unmapped 1x1 window to own a selection by. It reports changes of its own properties, which
+// is how a client learns the server's time. XCB_NONE when the server has no screen.
+inline xcb_window_t createHiddenWindow(xcb_connection_t *connection)
+{
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return XCB_NONE;
+    const xcb_window_t window = xcb_generate_id(connection);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection,
+                      XCB_COPY_FROM_PARENT,
+                      window,
+                      screen->root,
+                      0,
+                      0,
+                      1,
+                      1,
+                      0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT,
+                      XCB_CW_EVENT_MASK,
+                      &events);
+    return window;
+}
+
+// Asks for the server's time by an empty append to `property` of `window`, a window of ours
+// made by createHiddenWindow(); the change's notification carries the time. Only for a
+// connection that waits for nothing else: events that come first are dropped.
+// XCB_CURRENT_TIME when the connection is gone.
+inline xcb_timestamp_t
+serverTime(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_change_property(
+        connection, XCB_PROP_MODE_APPEND, window, property, XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_flush(connection);
+    while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
+        const bool change = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        const xcb_timestamp_t time
+            = change ? reinterpret_cast<xcb_property_notify_event_t *>(event)->time : 0;
+        std::free(event);
+        if (change)
+            return time;
+    }
+    return XCB_CURRENT_TIME;
+}
+
+} // namespace Xcb

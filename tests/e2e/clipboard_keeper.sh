@@ -84,19 +84,6 @@ mkdir -p "$WORK/bin"
 cp "$HUEVANE" "$WORK/bin/huevane"
 HUEVANE=$WORK/bin/huevane
 
-# close_and_time: closes the window and sets CLOSING_MS to the time until the process ended.
-close_and_time() {
-    wait_for "the window to be active before Alt+F4" activate
-    local start=$EPOCHREALTIME deadline=$((SECONDS + E2E_DEADLINE))
-    xdotool key alt+F4
-    until app_exited; do
-        ((SECONDS < deadline)) || fail "huevane is still running ${E2E_DEADLINE}s after it was closed"
-        sleep 0.01
-    done
-    [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
-    CLOSING_MS=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
-}
-
 check "a keeper that fails costs no time and is reported in one line"
 while IFS='|' read -r name body; do
     rm -f "$WORK/bin/huevane-keeper"

@@ -14,19 +14,6 @@ start_x
 # under that, also on a loaded machine.
 readonly CLOSING_LIMIT_MS=3000
 
-# close_and_time: closes the window and sets CLOSING_MS to the time until the process ended.
-close_and_time() {
-    wait_for "the window to be active before Alt+F4" activate
-    local start=$EPOCHREALTIME deadline=$((SECONDS + E2E_DEADLINE))
-    xdotool key alt+F4
-    until app_exited; do
-        ((SECONDS < deadline)) || fail "huevane is still running ${E2E_DEADLINE}s after it was closed"
-        sleep 0.01
-    done
-    [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
-    CLOSING_MS=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
-}
-
 # mode swatch "R G B" code: one run of the program against a manager in that mode.
 run_with_manager() {
     local mode=$1 swatch=$2 rgb=$3 code=$4

@@ -259,20 +259,61 @@ app_exited() {
 }
 
 # Closes the window the way a user does: Alt+F4, which openbox turns into WM_DELETE_WINDOW.
+# CLOSE_PRESSED_AT holds $EPOCHREALTIME of the press the window took.
 close_by_wm() {
     wait_for "the window to be active before Alt+F4" activate
+    CLOSE_PRESSED_AT=$EPOCHREALTIME
     xdotool key alt+F4
+    # On a loaded machine openbox now and then drops the key (the program is idle in its event
+    # loop with its window mapped, as describe_hang shows). One more press, said out loud, so
+    # that a program which ignores close requests still fails.
+    local deadline=$((SECONDS + 5))
+    while ((SECONDS < deadline)) && ! app_exited && window_mapped "$APP_WIN"; do
+        sleep 0.1
+    done
+    if ! app_exited && window_mapped "$APP_WIN"; then
+        say "  note: the window took no Alt+F4 within 5 s; pressing it once more"
+        wait_for "the window to be active before Alt+F4" activate
+        CLOSE_PRESSED_AT=$EPOCHREALTIME
+        xdotool key alt+F4
+    fi
 }
+window_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 activate() {
     xdotool windowactivate "$APP_WIN" >/dev/null 2>&1
     is_active
+}
+
+# close_and_time: closes the window by the window manager and sets CLOSING_MS to the time from
+# the press the window took until the process ended with status 0.
+close_and_time() {
+    close_by_wm
+    local start=$CLOSE_PRESSED_AT deadline=$((SECONDS + E2E_DEADLINE))
+    until app_exited; do
+        ((SECONDS < deadline)) || fail "huevane is still running ${E2E_DEADLINE}s after it was closed"
+        sleep 0.01
+    done
+    [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
+    CLOSING_MS=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+}
+
+# What a program that will not end is doing: whether its window is still there, and where each
+# of its threads waits.
+describe_hang() {
+    if [[ -n "$APP_WIN" ]]; then
+        xwininfo -id "$APP_WIN" 2>&1 | grep -E 'Map State|error' >&2
+    fi
+    if command -v gdb >/dev/null 2>&1; then
+        timeout 30 gdb -p "$APP_PID" -batch -ex 'thread apply all bt' 2>/dev/null |
+            grep -E '^(Thread|#)' >&2
+    fi
 }
 
 # expect_exit STATUS SECONDS: the program ends with STATUS within SECONDS.
 expect_exit() {
     local want=$1 limit=$2 deadline=$((SECONDS + $2))
     until app_exited; do
-        ((SECONDS < deadline)) || fail "huevane is still running ${limit}s after it was closed"
+        ((SECONDS < deadline)) || { describe_hang; fail "huevane is still running ${limit}s after it was closed"; }
         sleep 0.1
     done
     [[ "$APP_STATUS" == "$want" ]] || fail "huevane exited with status $APP_STATUS, expected $want"

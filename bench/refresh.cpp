@@ -15,6 +15,7 @@
 
 #include "Unit1.h"
 #include "fonts.h"
+#include "probes.h"
 #include "ttimer.h"
 
 #include <valgrind/callgrind.h>
@@ -33,21 +34,6 @@
 #include <memory>
 
 namespace {
-
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // Handles what the last input asked for, the repaint included.
 void settle()

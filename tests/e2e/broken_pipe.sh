@@ -33,10 +33,7 @@ expect_exit 0 "$E2E_DEADLINE"
 expect_sound_keeper "#FFFFFF" "$broken_pipe"
 
 check "no keeper installed: the message at exit does not end it by SIGPIPE"
-# A copy of the binary with no keeper beside it, as an install that lost its keeper would be.
-mkdir -p "$WORK/bare"
-cp "$HUEVANE" "$WORK/bare/huevane"
-HUEVANE=$WORK/bare/huevane
+use_copy_without_keeper
 launch_with "exec 2>&$broken"
 wait_window
 xdotool key Return

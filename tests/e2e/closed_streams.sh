@@ -50,10 +50,7 @@ expect_exit 0 "$E2E_DEADLINE"
 expect_sound_keeper "#FFFFFF"
 
 check "stderr closed and no keeper installed: the message at exit does not hang it"
-# A copy of the binary with no keeper beside it, as an install that lost its keeper would be.
-mkdir -p "$WORK/bare"
-cp "$HUEVANE" "$WORK/bare/huevane"
-HUEVANE=$WORK/bare/huevane
+use_copy_without_keeper
 launch_with 'exec 2>&-'
 wait_window
 xdotool key Return

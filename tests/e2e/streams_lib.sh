@@ -58,3 +58,11 @@ expect_sigpipe_caught() {
     (((16#$caught >> 12) & 1)) || fail "huevane does not catch SIGPIPE (SigCgt $caught)"
     ok "SIGPIPE caught, not ignored"
 }
+
+# use_copy_without_keeper: from now on starts a copy of the binary with no keeper beside it, as
+# an install that lost its keeper would be.
+use_copy_without_keeper() {
+    mkdir -p "$WORK/bare"
+    cp "$HUEVANE" "$WORK/bare/huevane"
+    HUEVANE=$WORK/bare/huevane
+}

@@ -163,19 +163,7 @@ bool Keeper::fits(std::size_t bytes) const
 
 void Keeper::notify(const xcb_selection_request_event_t &request, xcb_atom_t property)
 {
-    xcb_selection_notify_event_t event{};
-    event.response_type = XCB_SELECTION_NOTIFY;
-    event.time = request.time;
-    event.requestor = request.requestor;
-    event.selection = request.selection;
-    event.target = request.target;
-    event.property = property;
-    xcb_send_event(m_connection,
-                   0,
-                   request.requestor,
-                   XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&event));
-    xcb_flush(m_connection);
+    Xcb::notifySelection(m_connection, request, property);
 }
 
 void Keeper::answer(const xcb_selection_request_event_t &request)

@@ -77,4 +77,24 @@ serverTime(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t propert
     return XCB_CURRENT_TIME;
 }
 
+// An owner's answer to a conversion request: `property` holds the result, XCB_NONE refuses.
+inline void notifySelection(xcb_connection_t *connection,
+                            const xcb_selection_request_event_t &request,
+                            xcb_atom_t property)
+{
+    xcb_selection_notify_event_t answer{};
+    answer.response_type = XCB_SELECTION_NOTIFY;
+    answer.time = request.time;
+    answer.requestor = request.requestor;
+    answer.selection = request.selection;
+    answer.target = request.target;
+    answer.property = property;
+    xcb_send_event(connection,
+                   0,
+                   request.requestor,
+                   XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&answer));
+    xcb_flush(connection);
+}
+
 } // namespace Xcb

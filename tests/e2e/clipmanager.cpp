@@ -77,19 +77,7 @@ std::string fetchText(xcb_timestamp_t time, bool &ok, std::vector<xcb_generic_ev
 
 void notify(const xcb_selection_request_event_t &request, xcb_atom_t property)
 {
-    xcb_selection_notify_event_t answer{};
-    answer.response_type = XCB_SELECTION_NOTIFY;
-    answer.time = request.time;
-    answer.requestor = request.requestor;
-    answer.selection = request.selection;
-    answer.target = request.target;
-    answer.property = property;
-    xcb_send_event(connection,
-                   0,
-                   request.requestor,
-                   XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&answer));
-    xcb_flush(connection);
+    Xcb::notifySelection(connection, request, property);
 }
 
 enum class Mode { Save, Refuse, Mute, Copy };

@@ -73,7 +73,8 @@ bool TLabel::eventFilter(QObject *watched, QEvent *event)
 void TLabel::paintEvent(QPaintEvent *event)
 {
     // A last resort: a window is polished before it renders and exposed before it paints, but
-    // one given a native window (winId()) and then rendered, never shown, is neither.
+    // one whose native window exists and is not yet exposed (winId(), or shown an instant ago)
+    // can still be rendered.
     if (m_fitPending)
         fitToText();
     QLabel::paintEvent(event);

@@ -18,8 +18,10 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,30 @@ QString code(int red, int green, int blue)
 {
     return QString::fromStdString(Colour::formatColourCode(red, green, blue));
 }
+
+// The box of a label that fits its text.
+QSize fittedSize(const QWidget *label, const QString &text)
+{
+    const QFontMetrics metrics(label->font());
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+// The box a widget has each time it receives a paint, seen before the widget's own handler.
+class PaintedBoxes : public QObject
+{
+public:
+    explicit PaintedBoxes(QWidget *widget) { widget->installEventFilter(this); }
+
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            sizes.append(static_cast<QWidget *>(watched)->size());
+        return false;
+    }
+};
 
 const Colour::Preset *presetOf(const QString &swatch)
 {
@@ -74,6 +100,10 @@ private slots:
     void swatches();
     void fonts_data();
     void fonts();
+    void labelsPaintFitted_data();
+    void labelsPaintFitted();
+    void labelRefitsAtOnce_data();
+    void labelRefitsAtOnce();
     void window();
     void startState();
     void sliderChangeRefreshesOnce_data();
@@ -204,8 +234,10 @@ void TestForm::controls()
 
     QCOMPARE(widget->pos(), geometry.topLeft());
     if (geometry.isEmpty()) {
-        const QFontMetrics metrics(widget->font());
-        QCOMPARE(widget->size(), QSize(metrics.horizontalAdvance(text), metrics.height()));
+        // A label's box is fitted by the time the window is on screen; nothing shows it before.
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QCOMPARE(widget->size(), fittedSize(widget, text));
     } else {
         QCOMPARE(widget->size(), geometry.size());
     }
@@ -318,6 +350,101 @@ void TestForm::fonts()
     QCOMPARE(used.pixelSize(), pixels);
     QCOMPARE(used.bold(), bold);
     QVERIFY2(used.fixedPitch() == fixedPitch, qPrintable(used.family()));
+}
+
+void TestForm::labelsPaintFitted_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("painted");
+
+    const QStringList all{"Label1", "Label2", "Label3"};
+    QTest::newRow("on screen") << "show" << all;
+    QTest::newRow("window rendered, never shown") << "grab window" << all;
+    QTest::newRow("label rendered, never shown") << "grab Label2" << QStringList{"Label2"};
+}
+
+void TestForm::labelsPaintFitted()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, painted);
+
+    std::vector<std::unique_ptr<PaintedBoxes>> boxes;
+    for (const QString &name : painted)
+        boxes.push_back(std::make_unique<PaintedBoxes>(control(name)));
+
+    if (how == u"show") {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QTRY_VERIFY(std::all_of(
+            boxes.begin(), boxes.end(), [](const auto &box) { return !box->sizes.isEmpty(); }));
+    } else if (how == u"grab window") {
+        QCOMPARE(m_form->grab().size(), m_form->size());
+    } else {
+        QWidget *label = control(painted.first());
+        QCOMPARE(label->grab().size(), fittedSize(label, qobject_cast<QLabel *>(label)->text()));
+    }
+
+    // From its first paint on, each label shows the box of its text.
+    for (qsizetype i = 0; i < painted.size(); ++i) {
+        const auto *label = qobject_cast<QLabel *>(control(painted[i]));
+        QVERIFY(label);
+        QVERIFY2(!boxes[std::size_t(i)]->sizes.isEmpty(), qPrintable(painted[i]));
+        for (const QSize &size : std::as_const(boxes[std::size_t(i)]->sizes))
+            QCOMPARE(size, fittedSize(label, label->text()));
+    }
+}
+
+void TestForm::labelRefitsAtOnce_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("text"); // empty: cleared, the box stays that of "R"
+    QTest::addColumn<int>("pixels");
+
+    QTest::newRow("text on screen") << "shown" << "Rot" << 13;
+    QTest::newRow("font on screen") << "shown" << "R" << 20;
+    QTest::newRow("text and font on screen") << "shown" << "WW" << 9;
+    QTest::newRow("text after hiding") << "hidden" << "Rot" << 13;
+    QTest::newRow("font after hiding") << "hidden" << "R" << 20;
+    QTest::newRow("cleared on screen") << "shown" << "" << 13;
+    QTest::newRow("cleared before shown") << "unshown" << "" << 13;
+    QTest::newRow("cleared, then a font, before shown") << "unshown" << "" << 20;
+}
+
+void TestForm::labelRefitsAtOnce()
+{
+    QFETCH(QString, when);
+    QFETCH(QString, text);
+    QFETCH(int, pixels);
+
+    TLabel *label = m_form->controls().Label1;
+    if (when != u"unshown") {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    if (when == u"hidden") {
+        m_form->hide();
+        QTRY_VERIFY(!m_form->windowHandle()->isExposed());
+    }
+    const QSize before = label->size();
+
+    label->setText(text);
+    label->setFontHeight(pixels);
+    if (!text.isEmpty()) {
+        // Before any event is processed: whoever reads the box next sees it fitted.
+        QCOMPARE(label->size(), fittedSize(label, text));
+        return;
+    }
+    if (when == u"unshown") {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        // Fitted to "R" in the font it had when its text went, as when it fitted at once.
+        QFont font = label->font();
+        font.setPixelSize(13);
+        const QFontMetrics metrics(font);
+        QCOMPARE(label->size(), QSize(metrics.horizontalAdvance(u'R'), metrics.height()));
+    } else {
+        QCOMPARE(label->size(), before);
+    }
 }
 
 void TestForm::window()

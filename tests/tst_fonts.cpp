@@ -1,12 +1,16 @@
 // The substitutes for the layout's faces as the program registers them, with the font
 // configuration read on the start-up thread, as the real program does before its application
-// object exists.
+// object exists, and the code panel's face when the panel is the first to need it.
+#include "Unit1.h"
 #include "fonts.h"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QTest>
+
+#include <memory>
 
 class TestFonts : public QObject
 {
@@ -17,6 +21,8 @@ public:
 
 private slots:
     void fixedPitchSubstitutes();
+    void codePanelResolvesFixedPitch_data();
+    void codePanelResolvesFixedPitch();
 };
 
 void TestFonts::fixedPitchSubstitutes()
@@ -44,6 +50,52 @@ void TestFonts::fixedPitchSubstitutes()
     QFont text(QStringLiteral("ＭＳ Ｐゴシック"));
     text.setPixelSize(12);
     QVERIFY2(!QFontInfo(text).fixedPitch(), qPrintable(QFontInfo(text).family()));
+}
+
+void TestFonts::codePanelResolvesFixedPitch_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("shown") << "show";
+    QTest::newRow("window rendered, never shown") << "grab window";
+    QTest::newRow("panel rendered, never shown") << "grab panel";
+    QTest::newRow("measured, never shown") << "measure";
+}
+
+// The window leaves the fixed-pitch face's substitutes to the code panel, which registers them
+// only when its font is first needed. Whichever way that comes, the face resolved then is the
+// one Qt keeps, so it must already be fixed-pitch. Each row needs a process of its own (CTest
+// runs one per row): substitutes are registered once.
+void TestFonts::codePanelResolvesFixedPitch()
+{
+    QFETCH(QString, how);
+    const QString fixed = QStringLiteral("ＭＳ ゴシック");
+    if (!QFont::substitutes(fixed).isEmpty())
+        QSKIP("The substitutes are registered already; run this row on its own.");
+
+    const auto form = std::make_unique<TForm1>();
+    TPanel *panel = form->controls().Panel1;
+    QVERIFY2(QFont::substitutes(fixed).isEmpty(), "registered while the window was built");
+
+    if (how == u"show") {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_VERIFY(!QFont::substitutes(fixed).isEmpty());
+    } else if (how == u"grab window") {
+        QCOMPARE(form->grab().size(), form->size());
+    } else if (how == u"grab panel") {
+        QCOMPARE(panel->grab().size(), panel->size());
+    } else {
+        const QFontMetrics metrics(panel->captionFont());
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiiiii")),
+                 metrics.horizontalAdvance(QStringLiteral("WWWWWW")));
+    }
+
+    const QStringList faces = QFont::substitutes(fixed);
+    QVERIFY(!faces.isEmpty());
+    const QFontInfo used(panel->font());
+    QVERIFY2(used.fixedPitch(), qPrintable(used.family()));
+    QVERIFY2(faces.contains(used.family(), Qt::CaseInsensitive), qPrintable(used.family()));
 }
 
 QTEST_MAIN(TestFonts)

@@ -342,7 +342,11 @@ void TestForm::fonts()
 
     const QWidget *widget = control(name);
     QVERIFY(widget);
-    const QFont font = widget->font();
+    // Nothing has drawn the panel yet, and its face's substitutes wait for that: the panel's
+    // own accessor must give them before the face is resolved, or Qt keeps a proportional one.
+    const auto *panel = qobject_cast<const TPanel *>(widget);
+    const QFont font = panel ? panel->captionFont() : widget->font();
+    QCOMPARE(font, widget->font());
     QCOMPARE(font.family(), family);
     QCOMPARE(font.pixelSize(), pixels);
 

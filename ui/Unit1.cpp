@@ -25,7 +25,7 @@ TForm1::TForm1(QWidget *parent)
     , m_timer1(new TTimer(this))
     , m_timer2(new TTimer(this))
 {
-    registerFontSubstitutes();
+    registerProportionalSubstitutes();
     m_ui.setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint

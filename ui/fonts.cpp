@@ -116,20 +116,39 @@ void prepareFonts()
 #endif
 }
 
-void registerFontSubstitutes()
+void registerProportionalSubstitutes()
 {
     static const bool registered = [] {
 #if defined(HUEVANE_HAVE_FONTCONFIG)
+        // Not for the list: so that the thread is done before the window is built, whose fonts
+        // may reach fontconfig through Qt.
         g_preparation.wait();
 #endif
         QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
                                    {QStringLiteral("IPAPGothic"),
                                     QStringLiteral("Noto Sans CJK JP"),
                                     QStringLiteral("Sans Serif")});
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+void registerFixedPitchSubstitutes()
+{
+    static const bool registered = [] {
+#if defined(HUEVANE_HAVE_FONTCONFIG)
+        g_preparation.wait();
+#endif
         QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
                                    fixedPitchFaces({QStringLiteral("IPAGothic"),
                                                     QStringLiteral("Noto Sans Mono CJK JP")}));
         return true;
     }();
     Q_UNUSED(registered)
+}
+
+void registerFontSubstitutes()
+{
+    registerProportionalSubstitutes();
+    registerFixedPitchSubstitutes();
 }

@@ -1,11 +1,23 @@
 #pragma once
 
-// The layout names two Japanese system faces that Linux desktops rarely have. Without this,
+// The layout names two Japanese system faces that Linux desktops rarely have. Without these,
 // fontconfig hands back a Latin proportional face for both, the fixed-pitch one included.
-// Asks the font database which faces are fixed-pitch, so the application object must exist.
+//
+// Qt keeps the font engine it resolved for a font: a substitute registered after a font in the
+// face was first measured or drawn is never seen by that font. Each must come first.
+
+// A fixed list, cheap enough to register while the window is built.
+void registerProportionalSubstitutes();
+
+// Asks the font database which faces are fixed-pitch, which loads Qt's whole font list, so only
+// the first user of the fixed-pitch face registers it, as late as it can. The application
+// object must exist.
+void registerFixedPitchSubstitutes();
+
+// Both of the above.
 void registerFontSubstitutes();
 
 // Optional, before the application object is made: reads the font configuration on a
 // short-lived thread while the platform comes up, so that the window's first font query finds
-// it done. registerFontSubstitutes() waits for it; the thread touches nothing but fontconfig.
+// it done. Each registration above waits for it; the thread touches nothing but fontconfig.
 void prepareFonts();

@@ -2,6 +2,7 @@
 
 #include "focuslist.h"
 #include "fontheight.h"
+#include "fonts.h"
 #include "pixelgrid.h"
 
 #include <QAccessible>
@@ -29,6 +30,12 @@ void TPanel::setText(const std::string &text) { setCaption(QString::fromStdStrin
 
 void TPanel::setFontHeight(int pixels) { applyFontHeight(this, pixels); }
 
+QFont TPanel::captionFont() const
+{
+    registerFixedPitchSubstitutes();
+    return font();
+}
+
 void TPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -52,7 +59,7 @@ void TPanel::paintEvent(QPaintEvent *)
     const QRectF field = grid.cells(rect().adjusted(2, 2, -2, -2));
     painter.fillRect(field, colours.color(QPalette::Button));
     painter.setPen(colours.color(QPalette::WindowText));
-    painter.setFont(font());
+    painter.setFont(captionFont());
     painter.drawText(field, Qt::AlignCenter | Qt::TextSingleLine, m_caption);
 }
 

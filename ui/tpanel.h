@@ -22,6 +22,11 @@ public:
     int fontHeight() const { return font().pixelSize(); }
     void setFontHeight(int pixels);
 
+    // font(), its face's substitutes registered first. The panel registers them only when it
+    // paints, after the window is on screen: a QFontInfo or QFontMetrics of font() taken before
+    // that would resolve a face without them, and Qt would keep that face for the caption.
+    QFont captionFont() const;
+
 signals:
     void captionChanged(const QString &caption);
 

@@ -47,11 +47,8 @@ void TShape::setFill(Colour::TColor colour)
     emit fillChanged(m_fill);
 }
 
-QImage TShape::pictureAt96Dpi() const
+void TShape::drawPicture(QPainter &painter) const
 {
-    QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(brushColor());
@@ -63,6 +60,14 @@ QImage TShape::pictureAt96Dpi() const
     } else {
         painter.drawRect(outline);
     }
+}
+
+QImage TShape::pictureAt96Dpi() const
+{
+    QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    drawPicture(painter);
     return picture;
 }
 
@@ -71,8 +76,14 @@ void TShape::paintEvent(QPaintEvent *)
     // A 1-pixel pen scaled by a fractional or double device pixel ratio lands on whole device
     // pixels on two sides only; scaling the 96-dpi picture block by block keeps every side of
     // the outline equally thick and the box its full size.
-    const QImage picture = pictureAt96Dpi();
     QPainter painter(this);
+    // At 96 dpi the picture is the device image itself: drawn directly, a slider step repaints
+    // the preview as cheaply as a plain widget would.
+    if (painter.device()->devicePixelRatioF() == 1.0) {
+        drawPicture(painter);
+        return;
+    }
+    const QImage picture = pictureAt96Dpi();
     const PixelGrid grid(painter, size(), 1);
     for (int y = 0; y < picture.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));

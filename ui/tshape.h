@@ -42,6 +42,7 @@ protected:
 
 private:
     // The shape as it looks on a 96-dpi screen; transparent where the window shows through.
+    void drawPicture(QPainter &painter) const;
     QImage pictureAt96Dpi() const;
 
     ShapeType m_shape = stRectangle;

@@ -2,7 +2,6 @@
 
 #include "Unit1.h"
 #include "failure.h"
-#include "fonts.h"
 #include "report.h"
 #include "startup.h"
 #include "tclipboard.h"
@@ -101,7 +100,6 @@ int runProgram(const char *programPath)
     // Qt acts on options it finds in argv (-style, -reverse, -qwindowtitle ...): it gets none.
     int argc = 1;
     char *argv[] = {const_cast<char *>(programPath), nullptr};
-    prepareFonts(); // while the platform comes up
     Application application(argc, argv);
     capture.started();
     quitOnTerminationSignals(&application);

@@ -165,8 +165,6 @@ int start(const char *who, bool untilPainted, int argc, char **argv)
 {
     const bool floor = std::strncmp(who, "floor", 5) == 0;
     CALLGRIND_TOGGLE_COLLECT;
-    if (!floor)
-        prepareFonts();
     QApplication application(argc, argv);
     std::unique_ptr<QWidget> window(
         floor ? buildFloorWindow(std::strcmp(who, "floor-fit") == 0).window : new TForm1);

@@ -1,6 +1,5 @@
-// The substitutes for the layout's faces as the program registers them, with the font
-// configuration read on the start-up thread, as the real program does before its application
-// object exists, and the code panel's face when the panel is the first to need it.
+// The substitutes for the layout's faces as the program registers them, and the code panel's
+// face when the panel is the first to need it.
 #include "Unit1.h"
 #include "fonts.h"
 
@@ -15,9 +14,6 @@
 class TestFonts : public QObject
 {
     Q_OBJECT
-
-public:
-    static void initMain() { prepareFonts(); }
 
 private slots:
     void fixedPitchSubstitutes();
@@ -34,7 +30,7 @@ void TestFonts::fixedPitchSubstitutes()
     for (const QString &face : faces)
         QVERIFY2(QFontDatabase::isFixedPitch(face), qPrintable(face));
 
-    // fontconfig, asked on the thread, names the face that Qt itself resolves the desktop's
+    // fontconfig, asked directly, names the face that Qt itself resolves the desktop's
     // fixed font to: never the alias, which Qt would draw in a proportional face.
     const QFontInfo desktop(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     if (desktop.fixedPitch())

@@ -7,14 +7,9 @@
 
 #if defined(HUEVANE_HAVE_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
-
-#include <system_error>
-#include <thread>
 #endif
 
 namespace {
-
-const QString desktopMonospace = QStringLiteral("monospace");
 
 #if defined(HUEVANE_HAVE_FONTCONFIG)
 // The face fontconfig picks for a family name, for a generic one ("monospace") the desktop's.
@@ -38,20 +33,6 @@ QString matchedFamily(const QString &family)
     return matched;
 }
 
-struct Preparation
-{
-    std::thread thread;
-    QString monospace; // written by the thread, read once it has been joined
-
-    void wait()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-    ~Preparation() { wait(); }
-};
-
-Preparation g_preparation;
 #endif
 
 // The face behind the desktop's fixed font. Its family is mostly an alias ("monospace"), which Qt
@@ -60,9 +41,6 @@ QString desktopFixedFace()
 {
     const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 #if defined(HUEVANE_HAVE_FONTCONFIG)
-    g_preparation.wait();
-    if (font.family() == desktopMonospace && !g_preparation.monospace.isEmpty())
-        return g_preparation.monospace;
     return matchedFamily(font.family());
 #else
     return QFontInfo(font).family();
@@ -100,30 +78,9 @@ QStringList fixedPitchFaces(const QStringList &preferred)
 
 } // namespace
 
-void prepareFonts()
-{
-#if defined(HUEVANE_HAVE_FONTCONFIG)
-    if (g_preparation.thread.joinable())
-        return;
-    try {
-        g_preparation.thread = std::thread([] {
-            FcInit();
-            g_preparation.monospace = matchedFamily(desktopMonospace);
-        });
-    } catch (const std::system_error &) {
-        // No thread to be had: the GUI thread reads the configuration when it needs it.
-    }
-#endif
-}
-
 void registerProportionalSubstitutes()
 {
     static const bool registered = [] {
-#if defined(HUEVANE_HAVE_FONTCONFIG)
-        // Not for the list: so that the thread is done before the window is built, whose fonts
-        // may reach fontconfig through Qt.
-        g_preparation.wait();
-#endif
         QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
                                    {QStringLiteral("IPAPGothic"),
                                     QStringLiteral("Noto Sans CJK JP"),
@@ -136,9 +93,6 @@ void registerProportionalSubstitutes()
 void registerFixedPitchSubstitutes()
 {
     static const bool registered = [] {
-#if defined(HUEVANE_HAVE_FONTCONFIG)
-        g_preparation.wait();
-#endif
         QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
                                    fixedPitchFaces({QStringLiteral("IPAGothic"),
                                                     QStringLiteral("Noto Sans Mono CJK JP")}));

@@ -16,8 +16,3 @@ void registerFixedPitchSubstitutes();
 
 // Both of the above.
 void registerFontSubstitutes();
-
-// Optional, before the application object is made: reads the font configuration on a
-// short-lived thread while the platform comes up, so that the window's first font query finds
-// it done. Each registration above waits for it; the thread touches nothing but fontconfig.
-void prepareFonts();

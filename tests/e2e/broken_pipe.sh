@@ -26,20 +26,14 @@ check "a warning at start (no XDG_RUNTIME_DIR): the window opens, the code outli
 launch_with "exec 2>&$broken" -u XDG_RUNTIME_DIR
 wait_window
 expect_sigpipe_caught
-xdotool key Return
-expect_clip_exactly "#FFFFFF" "after Enter"
-close_by_wm
-expect_exit 0 "$E2E_DEADLINE"
+copy_and_close
 expect_sound_keeper "#FFFFFF" "$broken_pipe"
 
 check "no keeper installed: the message at exit does not end it by SIGPIPE"
 use_copy_without_keeper
 launch_with "exec 2>&$broken"
 wait_window
-xdotool key Return
-expect_clip_exactly "#FFFFFF" "after Enter"
-close_by_wm
-expect_exit 0 "$E2E_DEADLINE"
+copy_and_close
 ok "status 0"
 
 say "PASS"

@@ -43,20 +43,14 @@ check "all three closed, an open runtime directory: the code is copied and kept 
 launch_with 'exec 0<&- 1>&- 2>&-' XDG_RUNTIME_DIR="$WORK/open-runtime"
 wait_window
 expect_on_dev_null 0 1 2
-xdotool key Return
-expect_clip_exactly "#FFFFFF" "after Enter"
-close_by_wm
-expect_exit 0 "$E2E_DEADLINE"
+copy_and_close
 expect_sound_keeper "#FFFFFF"
 
 check "stderr closed and no keeper installed: the message at exit does not hang it"
 use_copy_without_keeper
 launch_with 'exec 2>&-'
 wait_window
-xdotool key Return
-expect_clip_exactly "#FFFFFF" "after Enter"
-close_by_wm
-expect_exit 0 "$E2E_DEADLINE"
+copy_and_close
 ok "status 0"
 
 say "PASS"

@@ -66,3 +66,11 @@ use_copy_without_keeper() {
     cp "$HUEVANE" "$WORK/bare/huevane"
     HUEVANE=$WORK/bare/huevane
 }
+
+# copy_and_close: Enter copies the start code, Alt+F4 closes, and the program ends with status 0.
+copy_and_close() {
+    xdotool key Return
+    expect_clip_exactly "#FFFFFF" "after Enter"
+    close_by_wm
+    expect_exit 0 "$E2E_DEADLINE"
+}

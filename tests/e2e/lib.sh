@@ -76,51 +76,38 @@ spawn() {
     E2E_PIDS+=("$!")
 }
 
-# Processes that talk to our X server and whose command line, with the program reduced to its
-# base name, is exactly the given words: the keeper is not our child (it runs in a session of
+# processes_in NAME=VALUE [--any-arguments] WORDS...: processes whose environment holds that
+# entry and whose command line, with the program reduced to its base name, is exactly WORDS (or,
+# with --any-arguments, starts with them). A keeper is not our child (it runs in a session of
 # its own), so only its environment ties it to this script.
-display_processes() {
-    local want="$*" dir pid args
-    [[ -n "${DISPLAY:-}" ]] || return 0
+processes_in() {
+    local entry=$1 any=false dir pid args line want
+    shift
+    [[ ${1:-} == --any-arguments ]] && { any=true; shift; }
+    want="$*"
+    [[ -n "${entry#*=}" ]] || return 0
     for dir in /proc/[0-9]*; do
         pid=${dir#/proc/}
-        tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "DISPLAY=$DISPLAY" || continue
+        tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "$entry" || continue
         mapfile -d '' -t args 2>/dev/null <"$dir/cmdline" || continue
         [[ ${#args[@]} -gt 0 ]] || continue
         args[0]=${args[0]##*/}
-        [[ "${args[*]}" == "$want" ]] && printf '%s\n' "$pid"
+        line="${args[*]}"
+        if [[ "$line" == "$want" ]] || { $any && [[ "$line" == "$want "* ]]; }; then
+            printf '%s\n' "$pid"
+        fi
     done
     return 0
 }
+
+# display_processes WORDS...: processes_in for clients of our X server.
+display_processes() { processes_in "DISPLAY=${DISPLAY:-}" "$@"; }
 
 # The program's keeper on our display, whatever clipboard date it was given.
-keeper_pids() {
-    local dir pid exe
-    [[ -n "${DISPLAY:-}" ]] || return 0
-    for dir in /proc/[0-9]*; do
-        pid=${dir#/proc/}
-        tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "DISPLAY=$DISPLAY" || continue
-        exe=$(tr '\0' '\n' 2>/dev/null <"$dir/cmdline" | head -n 1)
-        [[ "${exe##*/}" == huevane-keeper ]] && printf '%s\n' "$pid"
-    done
-    return 0
-}
+keeper_pids() { processes_in "DISPLAY=${DISPLAY:-}" --any-arguments huevane-keeper; }
 
-# wayland_processes WORDS...: as display_processes, for clients of our Wayland compositor.
-wayland_processes() {
-    local want="$*" dir pid args
-    [[ -n "${WAYLAND_DISPLAY:-}" ]] || return 0
-    for dir in /proc/[0-9]*; do
-        pid=${dir#/proc/}
-        tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WAYLAND_DISPLAY=$WAYLAND_DISPLAY" ||
-            continue
-        mapfile -d '' -t args 2>/dev/null <"$dir/cmdline" || continue
-        [[ ${#args[@]} -gt 0 ]] || continue
-        args[0]=${args[0]##*/}
-        [[ "${args[*]}" == "$want" ]] && printf '%s\n' "$pid"
-    done
-    return 0
-}
+# wayland_processes WORDS...: processes_in for clients of our Wayland compositor.
+wayland_processes() { processes_in "WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}" "$@"; }
 
 # The program's Wayland keeper: the wl-copy it leaves serving its last code after it has ended.
 wayland_keeper_pids() { wayland_processes wl-copy --type 'text/plain;charset=utf-8'; }

@@ -10,6 +10,7 @@ packages_for() {
         echo cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
         echo libfontconfig-dev
         echo libxcb-damage0-dev libxcb-res0-dev libxcb-xtest0-dev valgrind
+        echo libwayland-dev pkgconf
         ;;
     run)
         echo fonts-ipafont-gothic
@@ -26,6 +27,8 @@ packages_for() {
         echo binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
         echo valgrind
         echo sway wtype grim jq
+        echo xwayland
+        echo x11-xserver-utils
         ;;
     bench)
         echo xvfb openbox valgrind python3

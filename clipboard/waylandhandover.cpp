@@ -217,32 +217,26 @@ Outcome alsoKeepForWayland(const QString &text, bool xSuperseded)
     if (xSuperseded || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return {Outcome::NotNeeded, {}};
     const Compositor compositor = probe();
-    // WAYLAND_DISPLAY may be a stale leftover in an X session; then X is all there is.
-    if (!compositor.reachable)
+    // WAYLAND_DISPLAY may be a stale leftover in an X session; then X is all there is. Without
+    // data-control (weston, mutter) the compositor offers Wayland programs whatever the X
+    // clipboard's owner serves, and a keeper of ours would wait for a keyboard focus it may
+    // not get: the X hand-over alone decides.
+    if (!compositor.reachable || !compositor.dataControl)
         return {Outcome::NotNeeded, {}};
-    if (compositor.keepsSelection && !compositor.dataControl)
-        return {Outcome::Kept, {}, true};
-    const quint32 xOwner = xClipboardOwner();
     // Where the X hand-over left the text with another X client and the compositor already
     // offers it to Wayland programs from there, a second keeper would only take the X
     // clipboard from the first, and some bridges serve X programs worse than an X owner does.
-    if (compositor.dataControl && xOwner != 0 && X11Clipboard::ownedByUs() == false
+    if (xClipboardOwner() != 0 && X11Clipboard::ownedByUs() == false
         && pasted(takeOverMs) == text.toUtf8())
         return {Outcome::Kept, {}, true};
+    // Otherwise (a compositor that bridges only the X windows it manages, or an X hand-over
+    // that left the text with us) wl-copy serves the Wayland side, and the compositor's bridge
+    // the X side.
     const Outcome copied = runWlCopy(text);
     if (copied.kind != Outcome::Kept)
         return copied;
-    const QDeadlineTimer deadline(takeOverMs);
-    if (compositor.dataControl) {
-        if (!holdsText(text, deadline))
-            return notTaken();
-    } else if (!processEventsUntil([&] { return xClipboardOwner() != xOwner; },
-                                   int(deadline.remainingTime()))) {
-        // Without data-control the Wayland clipboard cannot be read from here; the
-        // compositor's bridge taking the X clipboard for the keeper's text is the sign that it
-        // has it.
+    if (!holdsText(text, QDeadlineTimer(takeOverMs)))
         return notTaken();
-    }
     return {Outcome::Kept, {}, xClipboardOwner() != 0};
 }
 

@@ -35,6 +35,10 @@ constexpr int probeMs = 300;
 constexpr int keeperMs = 1000;
 // Its background server takes the clipboard a few milliseconds after wl-copy has ended.
 constexpr int takeOverMs = 500;
+// A read of what the compositor already offers takes milliseconds; a compositor that still
+// offers a text whose X owner has gone (KWin) keeps the reader waiting instead, and then a
+// keeper of ours serves it.
+constexpr int offeredMs = 150;
 const char utf8Text[] = "text/plain;charset=utf-8";
 
 #if defined(HUEVANE_HAVE_WAYLAND_CLIENT)
@@ -82,7 +86,9 @@ QByteArray pasted(int timeoutMs)
     paste.setStandardInputFile(QProcess::nullDevice());
     paste.setStandardErrorFile(QProcess::nullDevice());
     paste.start(QIODevice::ReadOnly);
-    if (!paste.waitForFinished(timeoutMs)) {
+    // The events go on meanwhile: the compositor may fetch the text from our own X window to
+    // answer wl-paste, and a blocking wait would leave that request unanswered.
+    if (!processEventsUntil([&] { return paste.state() == QProcess::NotRunning; }, timeoutMs)) {
         paste.kill();
         paste.waitForFinished(200);
         return {};
@@ -227,7 +233,7 @@ Outcome alsoKeepForWayland(const QString &text, bool xSuperseded)
     // offers it to Wayland programs from there, a second keeper would only take the X
     // clipboard from the first, and some bridges serve X programs worse than an X owner does.
     if (xClipboardOwner() != 0 && X11Clipboard::ownedByUs() == false
-        && pasted(takeOverMs) == text.toUtf8())
+        && pasted(offeredMs) == text.toUtf8())
         return {Outcome::Kept, {}, true};
     // Otherwise (a compositor that bridges only the X windows it manages, or an X hand-over
     // that left the text with us) wl-copy serves the Wayland side, and the compositor's bridge

@@ -29,6 +29,8 @@ packages_for() {
         echo sway wtype grim jq
         echo xwayland
         echo x11-xserver-utils
+        echo kwin-wayland
+        echo dbus-daemon
         ;;
     bench)
         echo xvfb openbox valgrind python3

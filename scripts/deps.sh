@@ -31,6 +31,8 @@ packages_for() {
         echo x11-xserver-utils
         echo kwin-wayland
         echo dbus-daemon
+        echo gnome-shell
+        echo libglib2.0-bin
         ;;
     bench)
         echo xvfb openbox valgrind python3

@@ -136,6 +136,11 @@ for row in "${cases[@]}"; do
     "$REMOTEKEYS" $keys || fail "e2e_remotekeys $keys failed"
     wait_for "the clipboard to hold $code (read from X)" x_clip "$code"
     [[ $view == open ]] && overview true
+    # A desktop has a keyboard while the program closes: a keeper that waits for its focus
+    # could get it, or (in the overview) wait in vain.
+    "$REMOTEKEYS" --hold 5000 >/dev/null 2>&1 &
+    keyboard=$!
+    sleep 0.8
     started=$EPOCHREALTIME
     kill -TERM "$APP_PID"
     deadline=$((SECONDS + E2E_DEADLINE))
@@ -145,6 +150,8 @@ for row in "${cases[@]}"; do
     done
     [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
     closing_ms=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    kill "$keyboard" 2>/dev/null
+    wait "$keyboard" 2>/dev/null
     wait_for "X programs to paste $code after the close" x_clip "$code"
     overview false
     wait_for "Wayland programs to paste $code after the close" wl_clip_gnome "$code"

@@ -99,14 +99,17 @@ QByteArray pasted(int timeoutMs)
 }
 
 // Whether, within the time left, the Wayland clipboard comes to hold `text`, read back as any
-// other program would read it. Only where data-control lets wl-paste read without the focus.
+// other program would read it, while the X server no longer names our own window as its owner
+// (a bridge would otherwise read our text from us). Only where data-control lets wl-paste read
+// without the focus.
 bool holdsText(const QString &text, const QDeadlineTimer &deadline)
 {
     const QByteArray want = text.toUtf8();
     bool held = false;
     processEventsUntil(
         [&] {
-            held = pasted(int(deadline.remainingTime())) == want;
+            held = X11Clipboard::ownedByUs() != true
+                   && pasted(int(deadline.remainingTime())) == want;
             return held;
         },
         int(deadline.remainingTime()));

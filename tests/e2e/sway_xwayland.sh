@@ -68,4 +68,37 @@ for row in "${cases[@]}"; do
     no_keepers
 done
 
+# A wl-copy that reads the code and exits 0 without ever taking the clipboard (a broken wrapper,
+# say) keeps nothing: the close stays bounded and one line says the code was lost.
+mkdir -p "$WORK/bin"
+printf '#!/bin/sh\ncat >/dev/null\nexit 0\n' >"$WORK/bin/wl-copy"
+chmod +x "$WORK/bin/wl-copy"
+for client in wayland x11; do
+    check "$client client, a wl-copy that takes nothing: one line says so"
+    if [[ $client == x11 ]]; then
+        # Without a keeper of our own on X, so that the Wayland side is all there is to check.
+        PATH=$WORK/bin:$PATH DISPLAY=$XWAYLAND_DISPLAY QT_QPA_PLATFORM=xcb start_wayland_app
+    else
+        PATH=$WORK/bin:$PATH start_wayland_app
+    fi
+    wl_keys -k Return
+    expect_wl_clip "#FFFFFF" "before the close"
+    started=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    expect_exit 0 "$E2E_DEADLINE"
+    closing_ms=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    lines=$(grep -c 'could not be kept after exit' "$WORK/app.err")
+    if [[ $client == wayland ]]; then
+        [[ $lines == 1 ]] && grep -q 'wl-copy ended but did not take the clipboard' "$WORK/app.err" ||
+            fail "expected one line on the lost code, stderr: $(cat "$WORK/app.err")"
+    elif [[ -n "$(processes_in "DISPLAY=$XWAYLAND_DISPLAY" --any-arguments huevane-keeper)" ]]; then
+        # Our X keeper serves the code, and sway offers it to Wayland programs from there.
+        [[ $lines == 0 ]] || fail "a loss reported while our keeper serves: $(cat "$WORK/app.err")"
+    else
+        [[ $lines == 1 ]] || fail "expected one line on the lost code, stderr: $(cat "$WORK/app.err")"
+    fi
+    ok "closed in ${closing_ms} ms; stderr: $(tr '\n' ' ' <"$WORK/app.err")"
+    no_keepers
+done
+
 say "PASS"

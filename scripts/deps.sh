@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given needs call for, and nothing when they are present.
-# Usage: scripts/deps.sh build|run|test|bench|package ...
+# Usage: scripts/deps.sh build|run|test|bench|package|screenshot ...
 set -euo pipefail
 
 # One package a line, so that a change adds or drops a line.
@@ -34,7 +34,10 @@ packages_for() {
     package)
         echo lintian
         ;;
-    *) echo "deps.sh: unknown need '$1' (build, run, test, bench or package)" >&2; return 2 ;;
+    screenshot)
+        echo xfwm4
+        ;;
+    *) echo "deps.sh: unknown need '$1' (build, run, test, bench, package or screenshot)" >&2; return 2 ;;
     esac
 }
 

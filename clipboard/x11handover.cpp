@@ -1,7 +1,7 @@
 #include "x11handover.h"
 
 #include "eventwait.h"
-#include "tclipboard.h"
+#include "keeperprocess.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -25,6 +25,7 @@
 #include <xcb/xcbext.h>
 
 #include <poll.h>
+#include <sys/socket.h>
 #endif
 
 namespace X11Clipboard {
@@ -48,7 +49,7 @@ constexpr int keeperMs = 1000;
 constexpr int qtForgetsMs = 300;
 // The server itself answers within a millisecond; one that has not answered by then is stopped
 // or grabbed by another client, and may stay so for ever.
-constexpr int serverAnswerMs = 500;
+constexpr int serverAnswerMs = 1000;
 // The keeper's exit status when a newer owner held the clipboard before it could take it.
 constexpr int keeperSuperseded = 2;
 
@@ -485,15 +486,22 @@ void letQtForget(Link &link)
     processEventsUntil([] { return !qtBelievesItOwns(); }, qtForgetsMs);
 }
 
-QString unansweredReason()
+// The server does not answer: the hand-over is given up. Qt's own teardown would wait for
+// the server just the same, on every request it checks, for as long as the server stays
+// stopped or grabbed; its connection is cut, so that those waits end at once and the program
+// can end.
+Outcome givenUp()
 {
-    return QStringLiteral("the X server did not answer within %1 ms").arg(serverAnswerMs);
+    if (xcb_connection_t *qt = qtConnection())
+        ::shutdown(xcb_get_file_descriptor(qt), SHUT_RDWR);
+    return {Outcome::Lost,
+            QStringLiteral("the X server did not answer within %1 ms").arg(serverAnswerMs)};
 }
 
 Outcome lost(Link &link, xcb_timestamp_t time, const QString &reason)
 {
     if (link.unanswered())
-        return {Outcome::Lost, unansweredReason()};
+        return givenUp();
     // We keep nothing, yet Qt would still offer the text to a manager as it goes and wait for
     // an answer; take the clipboard from Qt, dated so as not to overrule a newer copy.
     if (createdByQt(link.owner(link.clipboard)) && time != XCB_CURRENT_TIME && link.take(time))
@@ -592,13 +600,13 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
         return {Outcome::Lost, QStringLiteral("the X server cannot be reached")};
     Link link;
     if (link.unanswered())
-        return {Outcome::Lost, unansweredReason()};
+        return givenUp();
     if (!link.ok())
         return {Outcome::Lost, QStringLiteral("the X server cannot be reached")};
 
     const xcb_window_t qtWindow = link.owner(link.clipboard);
     if (link.unanswered())
-        return {Outcome::Lost, unansweredReason()};
+        return givenUp();
     if (!createdByQt(qtWindow)) {
         letQtForget(link);
         return {Outcome::Superseded, {}};
@@ -625,7 +633,7 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
     // No manager runs, or it did not take the text, or said it did but cannot show it: the
     // keeper takes over.
     if (link.unanswered())
-        return {Outcome::Lost, unansweredReason()};
+        return givenUp();
 
     if (keeperProgram.isEmpty())
         return lost(link, time, QStringLiteral("huevane-keeper is not installed"));

@@ -105,6 +105,20 @@ def main():
             line(what, spread(p, " ms"), spread(f, " ms") + " (no copy)", "", "<= 50 ms",
                  max(p) <= 50)
 
+    # The program alone against managers of each kind, and with a server that answers nobody.
+    kinds = (("manager-after", "manager takes over when the asker goes", 50),
+             ("manager-clipman", "manager known never to answer", 50),
+             ("manager-liar", "manager says saved, fetched nothing", 50),
+             ("manager-refuse", "manager refuses", 50),
+             ("manager-mute", "unknown manager never answers", None),
+             ("wedge-grab", "server grabbed by another client", None),
+             ("wedge-stop", "server stopped", None))
+    for kind, what, goal in kinds:
+        p = [r["shutdown_ms"] for r in measured(rows, "product-" + kind).values()]
+        if p:
+            line("shutdown, " + what, spread(p, " ms"), "-", "",
+                 f"<= {goal} ms" if goal else "bounded", max(p) <= goal if goal else None)
+
     calls = {(r["kind"], r["who"]): r for r in rows if r["kind"].startswith("callgrind-")}
     steps_p = calls.get(("callgrind-steps", "product"))
     steps_f = calls.get(("callgrind-steps", "floor"))

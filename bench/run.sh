@@ -45,7 +45,8 @@ unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_
     QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI XDG_CURRENT_DESKTOP \
     DESKTOP_SESSION XDG_SESSION_TYPE
 
-# start_server [manager]: a fresh Xvfb with openbox, and with a clipboard manager if asked.
+# start_server [manager[:MODE]]: a fresh Xvfb with openbox, and with a clipboard manager if
+# asked, in the stand-in manager's MODE (tests/e2e/clipmanager.cpp).
 start_server() {
     rm -f "$work/display"
     exec 3>"$work/display"
@@ -61,9 +62,12 @@ start_server() {
     openbox --sm-disable >/dev/null 2>&1 &
     server_pids+=("$!")
     "$probe" --wait-wm
-    if [[ ${1:-} == manager ]]; then
+    xvfb_pid=${server_pids[0]}
+    if [[ ${1:-} == manager* ]]; then
+        local mode=save
+        [[ $1 == manager:* ]] && mode=${1#manager:}
         rm -f "$work/manager.out"
-        "$build/bench/bench_clipmanager" >"$work/manager.out" 2>&1 &
+        "$build/bench/bench_clipmanager" "$mode" >"$work/manager.out" 2>&1 &
         server_pids+=("$!")
         for ((i = 0; i < 400; i++)); do
             grep -q ready "$work/manager.out" 2>/dev/null && break
@@ -73,11 +77,13 @@ start_server() {
 }
 
 # measure LABEL SERIES [manager] PROBE-ARGS...: one launch on a fresh server, one result line.
+# @XVFB@ in PROBE-ARGS stands for the pid of that server.
 measure() {
     local label=$1 series=$2 server=$3
     shift 3
     start_server "$server"
-    printf '%s series=%s %s\n' "$label" "$series" "$("$probe" "$@")" >>"$work/results"
+    local args=("${@//@XVFB@/$xvfb_pid}")
+    printf '%s series=%s %s\n' "$label" "$series" "$("$probe" "${args[@]}")" >>"$work/results"
     stop_server
 }
 
@@ -95,6 +101,14 @@ for ((run = 0; run <= runs; run++)); do
         if [[ $who == product ]]; then
             measure product "$series" none "${idle[@]}" --copy "$copy_at" -- "$product"
             measure product-manager "$series" manager --idle 0 --copy "$copy_at" -- "$product"
+            for mode in after clipman liar refuse mute; do
+                measure "product-manager-$mode" "$series" "manager:$mode" --idle 0 \
+                    --copy "$copy_at" -- "$product"
+            done
+            measure product-wedge-grab "$series" none --idle 0 --copy "$copy_at" \
+                --wedge grab -- "$product"
+            measure product-wedge-stop "$series" none --idle 0 --copy "$copy_at" \
+                --wedge stop:@XVFB@ -- "$product"
         else
             measure floor "$series" none "${idle[@]}" -- "$floor"
             measure floor-manager "$series" manager --idle 0 -- "$floor"

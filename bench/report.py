@@ -114,10 +114,17 @@ def main():
              ("wedge-grab", "server grabbed by another client", None),
              ("wedge-stop", "server stopped", None))
     for kind, what, goal in kinds:
-        p = [r["shutdown_ms"] for r in measured(rows, "product-" + kind).values()]
-        if p:
-            line("shutdown, " + what, spread(p, " ms"), "-", "",
-                 f"<= {goal} ms" if goal else "bounded", max(p) <= goal if goal else None)
+        runs = measured(rows, "product-" + kind).values()
+        p = [r["shutdown_ms"] for r in runs if "shutdown_ms" in r]
+        # The probe gives up on a program that has not ended 20 s after the close request.
+        hung = len(runs) - len(p)
+        if runs:
+            text = spread(p, " ms") if p else ""
+            if hung:
+                text += f" ({hung} not ended after 20 s)"
+            line("shutdown, " + what, text.strip(), "-", "",
+                 f"<= {goal} ms" if goal else "bounded",
+                 (not hung and max(p) <= goal) if goal else (False if hung else None))
 
     calls = {(r["kind"], r["who"]): r for r in rows if r["kind"].startswith("callgrind-")}
     steps_p = calls.get(("callgrind-steps", "product"))

@@ -111,6 +111,10 @@ def main():
              ("manager-liar", "manager says saved, fetched nothing", 50),
              ("manager-refuse", "manager refuses", 50),
              ("manager-mute", "unknown manager never answers", None),
+             ("real-xfce4-clipman", "xfce4-clipman", 50),
+             ("real-xfsettingsd", "xfsettingsd", 50),
+             ("real-parcellite", "parcellite", 50),
+             ("real-copyq", "copyq", 50),
              ("wedge-grab", "server grabbed by another client", None),
              ("wedge-stop", "server stopped", None))
     for kind, what, goal in kinds:

@@ -110,9 +110,8 @@ xcb_connection_t *connectWithin(int ms)
         return xcb_connect(nullptr, nullptr);
     }
     std::unique_lock<std::mutex> lock(attempt->mutex);
-    if (!attempt->finished.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-            return attempt->done;
-        })) {
+    if (!attempt->finished.wait_for(
+            lock, std::chrono::milliseconds(ms), [&] { return attempt->done; })) {
         attempt->abandoned = true;
         return nullptr;
     }
@@ -298,8 +297,7 @@ public:
         if (!ok())
             return std::nullopt;
         auto got = await<xcb_get_property_reply_t>(
-            xcb_get_property(
-                m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024)
+            xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024)
                 .sequence);
         if (!got || got->type == XCB_NONE)
             return std::nullopt;
@@ -548,10 +546,7 @@ bool servedByAnother(Link &link, xcb_window_t owner, const QString &text)
 
 // Asks the running manager to save the clipboard; true once it has, as far as can be checked:
 // it fetched the text before it said so, and afterwards it, not Qt, serves that text.
-bool savedByManager(Link &link,
-                    xcb_window_t qtWindow,
-                    xcb_timestamp_t time,
-                    const QString &text)
+bool savedByManager(Link &link, xcb_window_t qtWindow, xcb_timestamp_t time, const QString &text)
 {
     const xcb_window_t manager = link.owner(link.manager);
     if (manager == XCB_NONE || knownNotToSave(link, manager))

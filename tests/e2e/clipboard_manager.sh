@@ -30,7 +30,8 @@ run_with_manager() {
     wait_client_pixel $PREVIEW_INSIDE "$rgb" "after swatch $swatch, the preview"
     click_client $CLIPBOARD_BUTTON
     expect_clip_exactly "$code" "after swatch $swatch and \"Clipboard\""
-    grep -qE '^(save|said)' "$WORK/manager.log" && fail "the manager was asked to save before the exit"
+    grep -qE '^(save|said)' "$WORK/manager.log" &&
+        fail "the manager was asked to save before the exit"
 
     close_and_time
     ((CLOSING_MS < CLOSING_LIMIT_MS)) ||

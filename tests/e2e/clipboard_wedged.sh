@@ -9,9 +9,10 @@ need_tools Xvfb openbox xdotool xclip xprop xwininfo
 grabber=$2
 e2e_begin "${1:-}"
 
-# The hand-over waits half a second for a server that does not answer; the rest is slack for a
+# The hand-over waits a second for a server that does not answer; the rest is slack for a
 # loaded machine, far below the 15 s grab.
 readonly ENDS_WITHIN=5
+readonly GIVEN_UP="could not be kept after exit: the X server did not answer"
 
 start_x
 xvfb=${E2E_PIDS[0]}
@@ -42,7 +43,7 @@ for wedge in grab stop; do
     stop) kill -CONT "$xvfb" ;;
     esac
     mapfile -t lines <"$WORK/app.err"
-    ((${#lines[@]} == 1)) && [[ ${lines[0]} == *"could not be kept after exit: the X server did not answer"* ]] ||
+    ((${#lines[@]} == 1)) && [[ ${lines[0]} == *"$GIVEN_UP"* ]] ||
         fail "expected one line saying the X server did not answer"
     ok "ended in ${ms} ms: ${lines[0]}"
 done

@@ -26,8 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -141,8 +141,7 @@ void saveTargets(const xcb_selection_request_event_t &request,
     haveText = true;
     if (mode == Mode::After) {
         const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(
-            connection, request.requestor, XCB_CW_EVENT_MASK, &events);
+        xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &events);
         requestor = request.requestor;
         savedOnce = true;
         sayDone();

@@ -53,7 +53,15 @@ copy_close_paste() {
     ok "$label: closed in ${CLOSING_MS} ms; $code pastes after the exit; stderr: $said"
     mapfile -t keepers < <(keeper_pids)
     say "  info: $label: ${#keepers[@]} keeper(s) of ours run"
+    ((${#keepers[@]})) || return 0
     for pid in "${keepers[@]}"; do kill "$pid" 2>/dev/null; done
+    # Whether the manager itself has the code, should our keeper go: what it would paste then.
+    local deadline=$((SECONDS + 2)) after=nothing
+    while ((SECONDS < deadline)); do
+        clip_out && { after="'$(cat "$WORK/clip")'"; break; }
+        sleep 0.1
+    done
+    say "  info: $label: once our keeper has gone the clipboard gives $after"
 }
 
 # One row on its own X server and bus, in a subshell, so that a failure ends only the row.

@@ -6,11 +6,13 @@
 //        clipprobe flood COUNT    asks the CLIPBOARD owner COUNT times for its text as fast as
 //                                 the server takes the requests, reading whatever comes back
 //                                 but waiting for none of it; prints "sent COUNT answered N"
+//        clipprobe owner NAME     prints the owner of the selection NAME as 0x..., 0x0 for
+//                                 none
 //        clipprobe paste [MS]     asks once for UTF8_STRING and waits up to MS milliseconds
 //                                 (10000 unless told); prints "TEXT in N ms" or "refused in
 //                                 N ms", and exits 1 on a refusal, 2 on no answer at all
 //
-// Exit status 3 when there is no X server or no owner of CLIPBOARD.
+// Exit status 3 when there is no X server, or no owner of CLIPBOARD to put to the test.
 
 #include "xcbsupport.h"
 
@@ -31,7 +33,7 @@ xcb_atom_t CLIPBOARD, UTF8_STRING, OUR_PROPERTY;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: clipprobe clear | flood COUNT | paste [MS]\n");
+    std::fprintf(stderr, "usage: clipprobe clear | flood COUNT | owner NAME | paste [MS]\n");
     return 64;
 }
 
@@ -139,6 +141,7 @@ int main(int argc, char **argv)
     long limitMs = 10000;
     if (word == "clear" && argc == 2) {
     } else if (word == "flood" && argc == 3 && number(argv[2], count)) {
+    } else if (word == "owner" && argc == 3) {
     } else if (word == "paste" && (argc == 2 || (argc == 3 && number(argv[2], limitMs)))) {
     } else {
         return usage();
@@ -148,6 +151,10 @@ int main(int argc, char **argv)
     if (xcb_connection_has_error(connection)) {
         std::fprintf(stderr, "clipprobe: cannot connect to the X server\n");
         return 3;
+    }
+    if (word == "owner") {
+        std::printf("0x%x\n", Xcb::selectionOwner(connection, Xcb::internAtom(connection, argv[2])));
+        return 0;
     }
     const xcb_window_t window = Xcb::createHiddenWindow(connection);
     CLIPBOARD = Xcb::internAtom(connection, "CLIPBOARD");

@@ -86,7 +86,9 @@ kill "$copier" 2>/dev/null
 ok "each keeper ended when another program copied"
 
 check "a keeper stands forged events and floods of requests"
-printf '#0000FF' | "$keeper_binary" 0 || fail "the keeper ended with status $?"
+# Under AddressSanitizer freed memory waits in a quarantine, which would count as growth.
+printf '#0000FF' | ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0 \
+    "$keeper_binary" 0 || fail "the keeper ended with status $?"
 mapfile -t keepers < <(keeper_pids)
 keeper=${keepers[0]}
 # Any client can send the keeper a SelectionClear of its own making.

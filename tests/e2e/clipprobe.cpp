@@ -51,11 +51,8 @@ int forgeClear(xcb_window_t owner)
     clear.time = XCB_CURRENT_TIME;
     clear.owner = owner;
     clear.selection = CLIPBOARD;
-    xcb_send_event(connection,
-                   0,
-                   owner,
-                   XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&clear));
+    xcb_send_event(
+        connection, 0, owner, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&clear));
     // A round trip: the server has delivered the event once it answers.
     Xcb::selectionOwner(connection, CLIPBOARD);
     std::printf("sent\n");
@@ -110,13 +107,11 @@ int paste(xcb_window_t window, long limitMs)
                 xcb_get_property(
                     connection, 1, window, OUR_PROPERTY, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
                 nullptr));
-            const std::string text = property ? std::string(static_cast<const char *>(
-                                                                xcb_get_property_value(
-                                                                    property.get())),
-                                                            static_cast<std::size_t>(
-                                                                xcb_get_property_value_length(
-                                                                    property.get())))
-                                              : std::string();
+            const std::string text
+                = property ? std::string(
+                      static_cast<const char *>(xcb_get_property_value(property.get())),
+                      static_cast<std::size_t>(xcb_get_property_value_length(property.get())))
+                           : std::string();
             std::printf("%s in %lld ms\n", text.c_str(), static_cast<long long>(elapsedMs()));
             return 0;
         }
@@ -153,7 +148,8 @@ int main(int argc, char **argv)
         return 3;
     }
     if (word == "owner") {
-        std::printf("0x%x\n", Xcb::selectionOwner(connection, Xcb::internAtom(connection, argv[2])));
+        std::printf("0x%x\n",
+                    Xcb::selectionOwner(connection, Xcb::internAtom(connection, argv[2])));
         return 0;
     }
     const xcb_window_t window = Xcb::createHiddenWindow(connection);

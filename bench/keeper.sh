@@ -42,7 +42,8 @@ for ((i = 0; i < 400; i++)); do
     [[ -s "$work/display" ]] && break
     sleep 0.05
 done
-export DISPLAY=:$(head -n 1 "$work/display")
+display=$(head -n 1 "$work/display")
+export DISPLAY=:$display
 
 printf '#ABCDEF' | "$keeper" 0
 # The keeper serves from a child of the process it started; it is the one client of the

@@ -13,6 +13,8 @@
 //   64  a wrong command line
 #include "xcbsupport.h"
 
+#include <xcb/xcbext.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -43,6 +45,8 @@ struct Atoms
     xcb_atom_t text = XCB_NONE;
     xcb_atom_t textPlain = XCB_NONE;
     xcb_atom_t textPlainUtf8 = XCB_NONE;
+    xcb_atom_t multiple = XCB_NONE;
+    xcb_atom_t atomPair = XCB_NONE;
 };
 
 // A keeper may live for hours in a session it knows nothing about: whatever the program that
@@ -140,6 +144,12 @@ private:
     // Answers queued requests, one client at a time in turn, up to about `bytes` of output.
     void answerSome(std::size_t bytes);
     std::size_t answer(const Request &request);
+    // Writes `target` of the text into `property` of `requestor`; false when it has no such
+    // form. Adds what it wrote to `written`.
+    bool
+    convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property, std::size_t &written);
+    // Answers the MULTIPLE requests whose list of conversions has been read.
+    void answerMultiples();
     void notify(const Request &request, xcb_atom_t property);
     bool fits(std::size_t bytes) const;
 
@@ -155,11 +165,20 @@ private:
     std::unordered_map<uint32_t, std::vector<Request>> m_pending;
     std::vector<uint32_t> m_turns;
     std::size_t m_nextTurn = 0;
+    struct Multiple
+    {
+        Request request;
+        unsigned int sequence; // of the GetProperty that reads its list
+    };
+    std::vector<Multiple> m_multiples;
 };
 
 // More requests than this outstanding from one client are dropped unanswered: no program that
 // pastes asks for more than a few conversions before it waits for their answers.
 constexpr std::size_t pendingPerClient = 32;
+// MULTIPLE requests whose lists are being read, and the conversions one may ask for.
+constexpr std::size_t multiplesInFlight = 16;
+constexpr uint32_t pairsPerMultiple = 64;
 
 void Keeper::internAtoms()
 {
@@ -169,14 +188,18 @@ void Keeper::internAtoms()
                                         "UTF8_STRING",
                                         "TEXT",
                                         "text/plain",
-                                        "text/plain;charset=utf-8"};
+                                        "text/plain;charset=utf-8",
+                                        "MULTIPLE",
+                                        "ATOM_PAIR"};
     xcb_atom_t *const slots[] = {&m_atoms.clipboard,
                                  &m_atoms.targets,
                                  &m_atoms.timestamp,
                                  &m_atoms.utf8String,
                                  &m_atoms.text,
                                  &m_atoms.textPlain,
-                                 &m_atoms.textPlainUtf8};
+                                 &m_atoms.textPlainUtf8,
+                                 &m_atoms.multiple,
+                                 &m_atoms.atomPair};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (std::size_t i = 0; i < std::size(names); ++i)
         cookies[i] = xcb_intern_atom(
@@ -233,10 +256,63 @@ void Keeper::notify(const Request &request, xcb_atom_t property)
                    reinterpret_cast<const char *>(&answer));
 }
 
+bool Keeper::convert(xcb_window_t requestor,
+                     xcb_atom_t target,
+                     xcb_atom_t property,
+                     std::size_t &written)
+{
+    // The ChangeProperty header.
+    constexpr std::size_t propertyBytes = 24;
+    auto change = [&](xcb_atom_t type, uint8_t format, std::size_t count, const void *data) {
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            requestor,
+                            property,
+                            type,
+                            format,
+                            static_cast<uint32_t>(count),
+                            data);
+        written += propertyBytes + count * format / 8;
+        return true;
+    };
+    auto put = [&](xcb_atom_t type, const std::string &bytes) {
+        return fits(bytes.size()) && change(type, 8, bytes.size(), bytes.data());
+    };
+
+    if (target == m_atoms.targets) {
+        const xcb_atom_t targets[] = {m_atoms.targets,
+                                      m_atoms.timestamp,
+                                      m_atoms.multiple,
+                                      m_atoms.utf8String,
+                                      m_atoms.textPlainUtf8,
+                                      m_atoms.textPlain,
+                                      XCB_ATOM_STRING,
+                                      m_atoms.text};
+        return change(XCB_ATOM_ATOM, 32, std::size(targets), targets);
+    }
+    if (target == m_atoms.timestamp)
+        return change(XCB_ATOM_INTEGER, 32, 1, &m_time);
+    if (target == m_atoms.utf8String || target == m_atoms.textPlainUtf8
+        || target == m_atoms.textPlain) {
+        // Plain text/plain carries UTF-8, as the program served it while it ran.
+        return put(target, m_text);
+    }
+    if (target == XCB_ATOM_STRING) {
+        const std::optional<std::string> latin1 = latin1FromUtf8(m_text);
+        return latin1 && put(XCB_ATOM_STRING, *latin1);
+    }
+    if (target == m_atoms.text) {
+        // TEXT lets the owner choose: Latin-1 where it suffices, UTF-8 otherwise.
+        const std::optional<std::string> latin1 = latin1FromUtf8(m_text);
+        return latin1 ? put(XCB_ATOM_STRING, *latin1) : put(m_atoms.utf8String, m_text);
+    }
+    return false;
+}
+
 std::size_t Keeper::answer(const Request &request)
 {
-    // The SendEvent of the answer, and the ChangeProperty header.
-    constexpr std::size_t notifyBytes = 44, propertyBytes = 24;
+    // The SendEvent of the answer.
+    constexpr std::size_t notifyBytes = 44;
     // Old clients name no property; they get the answer in the target's name.
     const xcb_atom_t property = request.property != XCB_NONE ? request.property : request.target;
     const bool stale = request.time != XCB_CURRENT_TIME && request.time < m_time;
@@ -244,68 +320,68 @@ std::size_t Keeper::answer(const Request &request)
         notify(request, XCB_NONE);
         return notifyBytes;
     }
-
-    std::size_t written = notifyBytes;
-    auto put = [&](xcb_atom_t type, const std::string &bytes) {
-        if (!fits(bytes.size()))
-            return false;
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            request.requestor,
-                            property,
-                            type,
-                            8,
-                            static_cast<uint32_t>(bytes.size()),
-                            bytes.data());
-        written += propertyBytes + bytes.size();
-        return true;
-    };
-
-    bool answered = false;
-    const xcb_atom_t target = request.target;
-    if (target == m_atoms.targets) {
-        const xcb_atom_t targets[] = {m_atoms.targets,
-                                      m_atoms.timestamp,
-                                      m_atoms.utf8String,
-                                      m_atoms.textPlainUtf8,
-                                      m_atoms.textPlain,
-                                      XCB_ATOM_STRING,
-                                      m_atoms.text};
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            request.requestor,
-                            property,
-                            XCB_ATOM_ATOM,
-                            32,
-                            static_cast<uint32_t>(std::size(targets)),
-                            targets);
-        written += propertyBytes + sizeof targets;
-        answered = true;
-    } else if (target == m_atoms.timestamp) {
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            request.requestor,
-                            property,
-                            XCB_ATOM_INTEGER,
-                            32,
-                            1,
-                            &m_time);
-        written += propertyBytes + 4;
-        answered = true;
-    } else if (target == m_atoms.utf8String || target == m_atoms.textPlainUtf8
-               || target == m_atoms.textPlain) {
-        // Plain text/plain carries UTF-8, as the program served it while it ran.
-        answered = put(target, m_text);
-    } else if (target == XCB_ATOM_STRING) {
-        const std::optional<std::string> latin1 = latin1FromUtf8(m_text);
-        answered = latin1 && put(XCB_ATOM_STRING, *latin1);
-    } else if (target == m_atoms.text) {
-        // TEXT lets the owner choose: Latin-1 where it suffices, UTF-8 otherwise.
-        const std::optional<std::string> latin1 = latin1FromUtf8(m_text);
-        answered = latin1 ? put(XCB_ATOM_STRING, *latin1) : put(m_atoms.utf8String, m_text);
+    if (request.target == m_atoms.multiple) {
+        // The conversions asked for are in the requestor's property: read it without waiting,
+        // answer() again once the reply is there.
+        if (request.property == XCB_NONE || m_multiples.size() >= multiplesInFlight) {
+            notify(request, XCB_NONE);
+            return notifyBytes;
+        }
+        const auto cookie = xcb_get_property(m_connection,
+                                             0,
+                                             request.requestor,
+                                             request.property,
+                                             m_atoms.atomPair,
+                                             0,
+                                             2 * pairsPerMultiple);
+        m_multiples.push_back({request, cookie.sequence});
+        return 24;
     }
+    std::size_t written = notifyBytes;
+    const bool answered = convert(request.requestor, request.target, property, written);
     notify(request, answered ? property : XCB_NONE);
     return written;
+}
+
+void Keeper::answerMultiples()
+{
+    for (auto it = m_multiples.begin(); it != m_multiples.end();) {
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (!xcb_poll_for_reply(m_connection, it->sequence, &reply, &error)) {
+            ++it;
+            continue;
+        }
+        std::free(error);
+        auto property = Xcb::reply(static_cast<xcb_get_property_reply_t *>(reply));
+        const Request request = it->request;
+        it = m_multiples.erase(it);
+        if (!property || property->format != 32 || property->type != m_atoms.atomPair
+            || property->bytes_after) {
+            notify(request, XCB_NONE);
+            continue;
+        }
+        // Each pair names a target and the property for it; a conversion that fails has its
+        // property replaced by None, and the list goes back where it came from.
+        const auto *values
+            = static_cast<const xcb_atom_t *>(xcb_get_property_value(property.get()));
+        std::vector<xcb_atom_t> pairs(values, values + (property->value_len & ~1U));
+        std::size_t written = 0;
+        for (std::size_t i = 0; i < pairs.size(); i += 2) {
+            if (pairs[i] == m_atoms.multiple || pairs[i + 1] == XCB_NONE
+                || !convert(request.requestor, pairs[i], pairs[i + 1], written))
+                pairs[i + 1] = XCB_NONE;
+        }
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            request.requestor,
+                            request.property,
+                            m_atoms.atomPair,
+                            32,
+                            static_cast<uint32_t>(pairs.size()),
+                            pairs.data());
+        notify(request, request.property);
+    }
 }
 
 void Keeper::queue(const Request &request)
@@ -400,6 +476,11 @@ void Keeper::serve()
             return;
         if (xcb_connection_has_error(m_connection))
             return; // the server is gone, and with it the clipboard
+        // Replies arrive with the events, so the lists just read are here now.
+        if (!m_multiples.empty()) {
+            answerMultiples();
+            xcb_flush(m_connection);
+        }
         pollfd socket{fd, short(POLLIN | (m_turns.empty() ? 0 : POLLOUT)), 0};
         if (::poll(&socket, 1, more ? 0 : -1) < 0 && errno != EINTR)
             return;

@@ -54,7 +54,8 @@ while IFS='|' read -r name text string textual; do
     mapfile -t keepers < <(keeper_pids)
     ((${#keepers[@]} == 1)) || fail "$name: ${#keepers[@]} keepers serve the text"
     clip_out TARGETS || fail "$name: TARGETS cannot be read"
-    for target in TARGETS TIMESTAMP UTF8_STRING text/plain text/plain\;charset=utf-8 STRING TEXT; do
+    for target in TARGETS TIMESTAMP MULTIPLE UTF8_STRING text/plain text/plain\;charset=utf-8 \
+        STRING TEXT; do
         grep -qxF "$target" "$WORK/clip" || fail "$name: $target is not offered: $(xargs <"$WORK/clip")"
     done
     for target in UTF8_STRING text/plain 'text/plain;charset=utf-8'; do
@@ -86,7 +87,9 @@ kill "$copier" 2>/dev/null
 ok "each keeper ended when another program copied"
 
 check "a keeper stands forged events and floods of requests"
-printf '#0000FF' | "$keeper_binary" 0 || fail "the keeper ended with status $?"
+# Under AddressSanitizer freed memory waits in a quarantine, which would count as growth.
+printf '#0000FF' | ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0 \
+    "$keeper_binary" 0 || fail "the keeper ended with status $?"
 mapfile -t keepers < <(keeper_pids)
 keeper=${keepers[0]}
 # Any client can send the keeper a SelectionClear of its own making.
@@ -155,11 +158,13 @@ exec 5>&-
 wait_client_pixel $PREVIEW_INSIDE "255 255 255" "the preview at start"
 xdotool key Return
 expect_clip_exactly "#FFFFFF" "after Enter"
-# What the program serves, target by target; only what pastes (not its requests to a
-# clipboard manager) must outlive it.
+# What the program serves, target by target, MULTIPLE with a list of its own; all but its
+# request to a clipboard manager must outlive it.
 clip_out TARGETS || fail "the program's TARGETS cannot be read"
-grep -vxE 'MULTIPLE|SAVE_TARGETS' "$WORK/clip" | sort >"$WORK/targets.before"
+grep -vxF SAVE_TARGETS "$WORK/clip" | sort >"$WORK/targets.before"
+"$probe" multiple >"$WORK/multiple.before" || fail "MULTIPLE: $(cat "$WORK/multiple.before")"
 while read -r target; do
+    [[ $target == MULTIPLE ]] && continue # xclip cannot ask for it
     clip_out "$target" || fail "the program does not give its own target $target"
     cp "$WORK/clip" "$WORK/before.${target//\//_}"
 done <"$WORK/targets.before"
@@ -172,10 +177,14 @@ sort "$WORK/clip" >"$WORK/targets.after"
 missing=$(comm -23 "$WORK/targets.before" "$WORK/targets.after" | xargs)
 [[ -z "$missing" ]] || fail "after the exit the clipboard no longer offers: $missing"
 while read -r target; do
-    [[ $target == TARGETS ]] && continue # compared as sets above
+    [[ $target == TARGETS || $target == MULTIPLE ]] && continue # compared as sets above
     clip_out "$target" && cmp -s "$WORK/clip" "$WORK/before.${target//\//_}" ||
         fail "after the exit $target gives $(od -c "$WORK/clip" | head -n 2)"
 done <"$WORK/targets.before"
+"$probe" multiple >"$WORK/multiple.after"
+cmp -s "$WORK/multiple.before" "$WORK/multiple.after" ||
+    fail "after the exit MULTIPLE gives $(xargs <"$WORK/multiple.after"), before it gave" \
+        "$(xargs <"$WORK/multiple.before")"
 mapfile -t keepers < <(keeper_pids)
 ((${#keepers[@]} == 1)) || fail "${#keepers[@]} keepers serve the code"
 keeper=${keepers[0]}

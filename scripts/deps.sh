@@ -27,6 +27,14 @@ packages_for() {
         echo binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
         echo valgrind
         echo sway wtype grim jq
+        echo dbus-daemon
+        echo xfce4-clipman
+        echo xfce4-settings
+        echo parcellite
+        echo copyq
+        echo clipit
+        echo diodon
+        echo gpaste-2
         ;;
     bench)
         echo xvfb openbox valgrind python3

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given needs call for, and nothing when they are present.
-# Usage: scripts/deps.sh build|run|test|bench ...
+# Usage: scripts/deps.sh build|run|test|bench|package|screenshot ...
 set -euo pipefail
 
 # One package a line, so that a change adds or drops a line.
@@ -22,22 +22,36 @@ packages_for() {
         echo xclip
         echo weston
         echo desktop-file-utils appstream
+        echo man-db
         echo dpkg-dev file
         echo librsvg2-bin icoutils
         echo binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
         echo valgrind
         echo sway wtype grim jq
+        echo dbus-daemon
+        echo xfce4-clipman
+        echo xfce4-settings
+        echo parcellite
+        echo copyq
+        echo clipit
+        echo diodon
+        echo gpaste-2
         echo xwayland
         echo x11-xserver-utils
         echo kwin-wayland
-        echo dbus-daemon
         echo gnome-shell
         echo libglib2.0-bin
         ;;
     bench)
         echo xvfb openbox valgrind python3
         ;;
-    *) echo "deps.sh: unknown need '$1' (build, run, test or bench)" >&2; return 2 ;;
+    package)
+        echo lintian
+        ;;
+    screenshot)
+        echo xfwm4
+        ;;
+    *) echo "deps.sh: unknown need '$1' (build, run, test, bench, package or screenshot)" >&2; return 2 ;;
     esac
 }
 

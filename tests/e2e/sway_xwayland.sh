@@ -53,12 +53,13 @@ for row in "${cases[@]}"; do
     [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
     closing_ms=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
     expect_wl_clip "$code" "after the close, on the Wayland side"
-    x_side="served by sway's bridge, which X programs read only while an X window has the focus"
+    # An X client leaves the code with our keeper, which serves every X program. A native one
+    # leaves it with sway's bridge, which X programs read only while an X window has the focus.
+    x_side="served by sway's bridge"
     if x_clip "$code"; then
         x_side="xclip gives $code"
-    elif [[ $client == x11 ]] && [[ -n "$(processes_in "DISPLAY=$XWAYLAND_DISPLAY" \
-        --any-arguments huevane-keeper)" ]]; then
-        fail "our keeper runs but xclip does not give $code"
+    elif [[ $client == x11 ]]; then
+        fail "xclip does not give $code after the close"
     fi
     if grep -qiE 'error|fail|fatal|abort|crash|segmentation|critical|warning|could not' \
         "$WORK/app.err"; then

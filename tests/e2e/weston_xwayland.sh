@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The program on weston with Xwayland: once as an X client of weston's Xwayland (with
 # WAYLAND_DISPLAY set, as in the session) and once natively. Each copies from the keyboard and
-# ends on SIGTERM; afterwards Wayland programs paste the code, X programs do too wherever an X
-# client of ours or weston's bridge serves it, the close time is printed, and stderr says
-# nothing false.
+# ends on SIGTERM; afterwards Wayland and X programs both paste the code, the close time is
+# printed, and stderr says nothing false.
 # Usage: weston_xwayland.sh HUEVANE
 source "$(dirname "$0")/lib.sh"
 need_tools weston wl-paste wl-copy Xwayland xclip
@@ -105,21 +104,14 @@ for row in "${cases[@]}"; do
     [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
     closing_ms=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
     expect_wl_clip "$code" "after SIGTERM, on the Wayland side"
-    x_side="xclip gives $code"
-    if ! x_clip "$code"; then
-        # An X hand-over that believed weston's manager leaves X programs nothing; where a
-        # keeper of ours runs, X programs must get the code.
-        [[ $client == x11 && -z "$(processes_in "DISPLAY=$xwayland_display" --any-arguments \
-            huevane-keeper)" ]] || fail "xclip does not give $code after the close"
-        x_side="nothing (the X hand-over counted weston's manager's answer)"
-    fi
+    wait_for "X programs to paste $code after SIGTERM" x_clip "$code"
     # Only what is not a protocol line is the program's own output.
     grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/app.trace" >"$WORK/app.err" || true
     if grep -qiE 'error|fail|fatal|abort|crash|segmentation|critical|warning|could not' \
         "$WORK/app.err"; then
         fail "huevane's stderr: $(cat "$WORK/app.err")"
     fi
-    ok "closed in ${closing_ms} ms; wl-paste gives $code; X side: $x_side; stderr clean"
+    ok "closed in ${closing_ms} ms; wl-paste and xclip give $code; stderr clean"
     for pid in $(our_keepers); do kill "$pid" 2>/dev/null; done
 done
 

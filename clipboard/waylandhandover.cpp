@@ -174,9 +174,12 @@ Compositor probe()
     // A bounded roundtrip: wl_display_roundtrip() would wait for ever on a compositor that
     // accepts the connection but never answers.
     const QDeadlineTimer deadline(probeMs);
-    while (!registry.done && !deadline.hasExpired()) {
-        while (wl_display_prepare_read(display) != 0)
-            wl_display_dispatch_pending(display);
+    bool broken = false;
+    while (!registry.done && !broken && !deadline.hasExpired()) {
+        while (!broken && wl_display_prepare_read(display) != 0)
+            broken = wl_display_dispatch_pending(display) < 0;
+        if (broken)
+            break;
         if (wl_display_flush(display) < 0 && errno != EAGAIN) {
             wl_display_cancel_read(display);
             break;

@@ -38,15 +38,30 @@ wait_for "the buses" test -S "$gnome/system-bus" -a -S "$gnome/session-bus"
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$gnome/system-bus
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$gnome/session-bus
 
-spawn gnome-shell --headless --wayland --virtual-monitor 1280x1024 \
-    --wayland-display=wayland-huevane >"$WORK/gnome-shell.log" 2>&1
-shell_pid=$!
+starts=0
+start_shell() {
+    starts=$((starts + 1))
+    spawn gnome-shell --headless --wayland --virtual-monitor 1280x1024 \
+        --wayland-display=wayland-huevane >"$WORK/gnome-shell.log" 2>&1
+    shell_pid=$!
+}
+start_shell
 shell_call() {
     timeout 10 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
         --method "$@" 2>>"$WORK/gdbus.log"
 }
 shell_up() {
-    kill -0 "$shell_pid" 2>/dev/null || fail "GNOME Shell ended: $(tail -n 5 "$WORK/gnome-shell.log")"
+    if ! kill -0 "$shell_pid" 2>/dev/null; then
+        # mutter picks a free X display number and gives up when another X server binds it
+        # first; with many servers starting at once that happens now and then.
+        if grep -q 'Failed to bind X11 socket' "$WORK/gnome-shell.log" && ((starts < 3)); then
+            wait "$shell_pid" 2>/dev/null
+            rm -f "$XDG_RUNTIME_DIR"/wayland-huevane*
+            start_shell
+            return 1
+        fi
+        fail "GNOME Shell ended: $(tail -n 5 "$WORK/gnome-shell.log")"
+    fi
     shell_call org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive >/dev/null
 }
 wait_for "GNOME Shell on its session bus" shell_up

@@ -473,8 +473,10 @@ CONFIG
         need_tools Xwayland xprop xhost
         # sway tells its Xwayland's display only to the programs it starts, and that server lets
         # in only sway's own user unless told otherwise.
-        sway_msg "exec xhost +si:localuser:$(id -un) >/dev/null && echo \$DISPLAY >$runtime/xdisplay" \
-            >/dev/null || fail "swaymsg exec failed"
+        # Xwayland may still be starting: the command tries again until it is in.
+        sway_msg "exec sh -c 'for i in \$(seq 200); do xhost +si:localuser:$(id -un) >/dev/null \
+            2>&1 && echo \$DISPLAY >$runtime/xdisplay && break; sleep 0.1; done'" >/dev/null ||
+            fail "swaymsg exec failed"
         xwayland_up() {
             XWAYLAND_DISPLAY=$(cat "$runtime/xdisplay" 2>/dev/null)
             [[ -n "$XWAYLAND_DISPLAY" ]] &&

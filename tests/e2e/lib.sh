@@ -478,6 +478,9 @@ CONFIG
             2>&1 && echo \$DISPLAY >$runtime/xdisplay && break; sleep 0.1; done'" >/dev/null ||
             fail "swaymsg exec failed"
         xwayland_up() {
+            # wlroots looks for a free display number among the first 33 only.
+            grep -q 'No display available' "$WORK/sway.log" &&
+                skip "sway found no free X display number for its Xwayland (it tries :0 to :32)"
             XWAYLAND_DISPLAY=$(cat "$runtime/xdisplay" 2>/dev/null)
             [[ -n "$XWAYLAND_DISPLAY" ]] &&
                 DISPLAY=$XWAYLAND_DISPLAY xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1

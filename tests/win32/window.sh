@@ -155,7 +155,7 @@ release 1
 wait_trace "timer 1 off"
 mark
 key Tab
-wait_trace "focus ScrollBar1"
+wait_trace "focus Button1"
 since_mark | grep '^refresh' && fail "the ramp went on after the release (above)"
 steps=$(awk '/OutputDebugStringA "huevane: timer 1 on/{t0=$1+0} /huevane: refresh #F5F5F5/{t=$1+0} END{printf "%d", (t-t0)*1000}' FS=: "$WORK/app.err")
 ((steps >= 10 * 45)) || fail "10 steps took $steps ms: faster than 50 ms a step"
@@ -185,7 +185,7 @@ wait_trace "timer 1 off"
 mark
 release 1
 key Tab
-wait_trace "focus ScrollBar2"
+wait_trace "focus Button1"
 since_mark | grep -E '^(refresh|timer)' && fail "the left release did more (above)"
 ok "stopped by the right release; the left release changed nothing"
 

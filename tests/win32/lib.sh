@@ -122,15 +122,18 @@ wine_session_start() {
 }
 
 wine_session_stop() {
-    local dir=${HUEVANE_WINE_SESSION:-} pid
+    local dir=${HUEVANE_WINE_SESSION:-} name
     [[ -n "$dir" && -d "$dir" ]] || return 0
-    exec 9>&- 2>/dev/null
-    WINEPREFIX="$dir/prefix" wineserver -k 2>/dev/null
-    for pid in keepalive openbox xvfb; do
-        [[ -f "$dir/$pid.pid" ]] && kill "$(cat "$dir/$pid.pid")" 2>/dev/null
+    # Also from an EXIT trap of a `set -e` script: nothing here may end it early.
+    exec 9>&-
+    WINEPREFIX="$dir/prefix" wineserver -k >/dev/null 2>&1 || true
+    for name in keepalive openbox xvfb; do
+        if [[ -f "$dir/$name.pid" ]]; then
+            kill "$(cat "$dir/$name.pid")" 2>/dev/null || true
+        fi
     done
-    wait 2>/dev/null
-    rm -rf "$dir"
+    wait 2>/dev/null || true
+    rm -rf "$dir" || true
 }
 
 # win_begin BUILD_DIR: the scratch directory and the session (shared or our own).

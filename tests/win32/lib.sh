@@ -200,13 +200,38 @@ start_app() {
         [[ -n "$APP_WIN" ]]
     }
     wait_for "the window to be mapped" find_window
-    is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$APP_WIN" ]]; }
+    # Active for openbox is not yet the X input focus, and a key sent before that is lost.
+    is_active() {
+        [[ "$(xdotool getactivewindow 2>/dev/null)" == "$APP_WIN" &&
+            "$(xdotool getwindowfocus -f 2>/dev/null)" == "$APP_WIN" ]]
+    }
     wait_for "openbox to give the window the focus" is_active
     read -r CLIENT_X CLIENT_Y < <(xwininfo -id "$APP_WIN" |
         awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+    keyboard_ready
     START_MS=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
     mark
     say "huevane.exe (pid $APP_PID) active at client ($CLIENT_X,$CLIENT_Y) after $START_MS ms"
+}
+
+# A key sent to a program that is not yet taking keys is lost without a trace, and every later
+# check would then wait in vain. So the scripts begin with a key that shows it arrived: Tab to
+# the red slider (pressed again, said out loud, if it did not), and Shift+Tab back to
+# "Clipboard". No handler runs, and the focus is where it started.
+keyboard_ready() {
+    local tries
+    for tries in 1 2 3 4 5; do
+        mark
+        key Tab
+        local deadline=$((SECONDS + 3))
+        while ((SECONDS < deadline)) && ! traced_since_mark "focus ScrollBar1"; do sleep 0.05; done
+        traced_since_mark "focus ScrollBar1" && break
+        say "  note: Tab was lost; pressing it once more"
+    done
+    traced_since_mark "focus ScrollBar1" || fail "the window takes no keys"
+    mark
+    key shift+Tab
+    wait_trace "focus Button1"
 }
 
 # Closes the window as a user does (Alt+F4) and expects status 0.

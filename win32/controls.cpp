@@ -352,6 +352,15 @@ HWND TScrollBar::makeWindow(HWND parent, int id)
 LRESULT CALLBACK TScrollBar::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto *bar = static_cast<TScrollBar *>(GetPropW(window, L"HuevaneScrollBar"));
+    if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) {
+        // As on any scroll bar, turning the wheel down (or right) moves the thumb right; a notch
+        // is one line action, and high-resolution wheels send fractions of one that add up.
+        const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+        Huevane::guarded([&] {
+            bar->wheel(message == WM_MOUSEWHEEL ? -delta : delta);
+        });
+        return 0;
+    }
     const LRESULT result = CallWindowProcW(bar->m_platformProc, window, message, wParam, lParam);
     if (message == WM_SETFOCUS)
         Huevane::guarded([bar] { bar->traceFocus(); });
@@ -372,6 +381,19 @@ void TScrollBar::setPosition(int value)
     info.nPos = value;
     SetScrollInfo(m_handle, SB_CTL, &info, TRUE);
     fire(OnChange);
+}
+
+void TScrollBar::wheel(int rightwards)
+{
+    m_wheelRemainder += rightwards;
+    while (m_wheelRemainder >= WHEEL_DELTA) {
+        m_wheelRemainder -= WHEEL_DELTA;
+        scroll(SB_LINERIGHT);
+    }
+    while (m_wheelRemainder <= -WHEEL_DELTA) {
+        m_wheelRemainder += WHEEL_DELTA;
+        scroll(SB_LINELEFT);
+    }
 }
 
 void TScrollBar::scroll(int code)

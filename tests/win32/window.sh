@@ -57,12 +57,16 @@ ok "outline black at (0,0) and (184,160) of the preview, white inside, focus on 
 
 check "Tab walks Clipboard, R, G, B, Bright, Dark; Shift+Tab goes back; arrows reach the panel"
 walk=()
+defaults=("$(helper defaults | xargs)")
 for _ in 1 2 3 4 5 6; do
     mark
     key Tab
     wait_for "a focus change" grep -q . <(since_mark | grep '^focus ')
     walk+=("$(focused)")
+    defaults+=("$(helper defaults | xargs)")
 done
+[[ "$(printf '%s,' "${defaults[@]}")" == "Button1,,,,Button3,Button2,Button1," ]] ||
+    fail "default button along the walk: $(printf '%s,' "${defaults[@]}")"
 [[ "${walk[*]}" == "ScrollBar1 ScrollBar2 ScrollBar3 Button3 Button2 Button1" ]] ||
     fail "Tab visited: ${walk[*]}"
 mark
@@ -80,7 +84,7 @@ wait_trace "focus Panel1"
 mark
 key Left
 wait_trace "focus Button2"
-ok "Tab: ${walk[*]}; Shift+Tab to Dark; Right: Panel1, Clipboard; Left: Panel1, Dark"
+ok "Tab: ${walk[*]}; the focused button, and only it, shown as default; Shift+Tab to Dark; Right: Panel1, Clipboard; Left: Panel1, Dark"
 
 check "Space and Enter on a focused Dark change nothing"
 mark
@@ -99,6 +103,15 @@ got=$(since_mark | grep '^refresh' | xargs)
 [[ "$got" == "refresh #FEFFFF refresh #00FFFF refresh #FFFFFF" ]] ||
     fail "Right, Left, Home, Left, End gave: $got"
 ok "Right at 255 and Left at 0 did nothing; Left, Home and End refreshed once each"
+
+check "a wheel notch on the red slider is one line action"
+mark
+xdotool mousemove --sync $((CLIENT_X + 330)) $((CLIENT_Y + 28)) click 4
+wait_trace "refresh #FEFFFF"
+xdotool click 5
+wait_trace "refresh #FFFFFF"
+[[ $(since_mark | grep -c '^refresh') -eq 2 ]] || fail "two notches gave: $(since_mark | grep '^refresh' | xargs)"
+ok "wheel up: #FEFFFF, wheel down: #FFFFFF"
 
 check "arrow and track clicks on the green slider step by one"
 # The green slider: 228..449 wide at top 48, 16 high; arrows at its ends, the thumb at 255.

@@ -2,6 +2,7 @@
 // clipboard and the failure report.
 //
 //   winhelper geometry   the window's outer corner, client area and every control's box
+//   winhelper defaults   the push buttons shown as the default button
 //   winhelper formats    the clipboard's formats, in the order they were placed
 //   winhelper text       the CF_TEXT item's bytes in hex, and the block's size
 //   winhelper hold       opens the clipboard, says "held", and keeps it open until stdin ends
@@ -76,6 +77,18 @@ int geometry()
         MapWindowPoints(nullptr, form, reinterpret_cast<POINT *>(&box), 2);
         std::printf("%s %ld %ld %ld %ld\n", Layout::controls[static_cast<std::size_t>(index)].name,
                     box.left, box.top, box.right - box.left, box.bottom - box.top);
+    }
+    return 0;
+}
+
+// The push buttons shown as the default button.
+int defaults()
+{
+    HWND form = mainWindow();
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int index = GetDlgCtrlID(child) - 100;
+        if (classOf(child) == L"Button" && (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            std::printf("%s\n", Layout::controls[static_cast<std::size_t>(index)].name);
     }
     return 0;
 }
@@ -166,6 +179,8 @@ int main(int argc, char **argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "geometry")
         return geometry();
+    if (command == "defaults")
+        return defaults();
     if (command == "formats")
         return formats();
     if (command == "text")

@@ -246,9 +246,11 @@ close_app() {
     [[ "$APP_STATUS" == 0 ]] || fail "huevane.exe ended with status $APP_STATUS, expected 0"
 }
 
-# Mouse on a point of the client area. click X Y [BUTTON]; press/release X Y [BUTTON].
-click() { xdotool mousemove --sync $((CLIENT_X + $1)) $((CLIENT_Y + $2)) click "${3:-1}"; }
-press() { xdotool mousemove --sync $((CLIENT_X + $1)) $((CLIENT_Y + $2)) mousedown "${3:-1}"; }
+# Mouse on a point of the client area. click X Y [BUTTON]; press/release X Y [BUTTON]. The X
+# server takes the motion and the button in order, so there is nothing to wait for between
+# them (`mousemove --sync` to where the pointer already is waits for a motion that never comes).
+click() { xdotool mousemove $((CLIENT_X + $1)) $((CLIENT_Y + $2)) click "${3:-1}"; }
+press() { xdotool mousemove $((CLIENT_X + $1)) $((CLIENT_Y + $2)) mousedown "${3:-1}"; }
 release() { xdotool mouseup "${1:-1}"; }
 key() { xdotool key --clearmodifiers "$@"; }
 

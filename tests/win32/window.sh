@@ -106,7 +106,7 @@ ok "Right at 255 and Left at 0 did nothing; Left, Home and End refreshed once ea
 
 check "a wheel notch on the red slider is one line action"
 mark
-xdotool mousemove --sync $((CLIENT_X + 330)) $((CLIENT_Y + 28)) click 4
+xdotool mousemove $((CLIENT_X + 330)) $((CLIENT_Y + 28)) click 4
 wait_trace "refresh #FEFFFF"
 xdotool click 5
 wait_trace "refresh #FFFFFF"

@@ -27,8 +27,10 @@ check "at 144 dpi the window and every control grow by one ratio"
 helper geometry >"$WORK/geometry"
 read -r _ width height < <(sed -n 2p "$WORK/geometry")
 factor=$(awk -v w="$width" 'BEGIN { printf "%.4f", w / 458 }')
-awk -v f="$factor" 'BEGIN { exit !(f >= 1.45 && f <= 1.6) }' || fail "client ${width}x$height: ratio $factor"
-[[ $height -ge $((240 * 145 / 100)) && $height -le $((240 * 160 / 100)) ]] || fail "client height $height"
+awk -v f="$factor" 'BEGIN { exit !(f >= 1.45 && f <= 1.6) }' ||
+    fail "client ${width}x$height: ratio $factor"
+[[ $height -ge $((240 * 145 / 100)) && $height -le $((240 * 160 / 100)) ]] ||
+    fail "client height $height"
 tail -n +4 "$WORK/geometry" | sort >"$WORK/win32-geometry"
 grep -v '^client ' "$qt_geometry" | sort >"$WORK/qt-geometry"
 # Edges are scaled (so that neighbours still meet); the ratio is known to four places, so an
@@ -37,7 +39,8 @@ differences=$(join "$WORK/qt-geometry" "$WORK/win32-geometry" | awk -v f="$facto
     function near(a, b) { return a - b <= 1 && b - a <= 1 }
     { ok = near($6, $2 * f) && near($7, $3 * f)
       if ($1 !~ /^Label/) ok = ok && near($6 + $8, ($2 + $4) * f) && near($7 + $9, ($3 + $5) * f)
-      if (!ok) print "  " $1 ": Qt " $2 "," $3 " " $4 "x" $5 ", Win32 " $6 "," $7 " " $8 "x" $9 }')
+      if (!ok)
+          print "  " $1 ": Qt " $2 "," $3 " " $4 "x" $5 ", Win32 " $6 "," $7 " " $8 "x" $9 }')
 [[ -z "$differences" ]] || fail "not scaled by $factor:"$'\n'"$differences"
 ok "client ${width}x$height, ratio $factor, $(wc -l <"$WORK/win32-geometry") controls scaled alike"
 

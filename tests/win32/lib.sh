@@ -36,7 +36,8 @@ skip() {
 need_tools() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/deps.sh windows)"
+        command -v "$tool" >/dev/null 2>&1 ||
+            skip "$tool is not installed (scripts/deps.sh windows)"
     done
 }
 
@@ -142,7 +143,8 @@ win_begin() {
     HUEVANE="$BUILD/huevane.exe"
     HELPER="$BUILD/tests/win32/winhelper.exe"
     [[ -f "$HUEVANE" ]] || fail "no $HUEVANE"
-    WORK=$(mktemp -d "${TMPDIR:-/tmp}/huevane-wine.XXXXXX") || fail "cannot make a scratch directory"
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/huevane-wine.XXXXXX") ||
+        fail "cannot make a scratch directory"
     trap win_cleanup EXIT
     trap 'exit 129' HUP
     trap 'exit 130' INT

@@ -6,10 +6,14 @@
 // program announcing its pid, and the first frame is the first damage to that window after
 // it was mapped (XDamage). Prints one line of key=value pairs; times in milliseconds from fork.
 //
-// Usage: bench_probe [--idle SECONDS] [--copy X,Y] [--settle MS] -- PROGRAM [ARGS...]
+// Usage: bench_probe [--idle SECONDS] [--copy X,Y] [--settle MS] [--wedge grab|stop:PID]
+//                    -- PROGRAM [ARGS...]
 //        bench_probe --wait-wm   (waits until a window manager runs on the display)
 //   --copy X,Y  before closing, clicks at (X,Y) of the window and waits until the program owns
 //               CLIPBOARD, so that the shutdown includes handing the text on.
+//   --wedge     the X server answers nobody else while the program closes: the probe holds it
+//               grabbed (grab), or stops the X server process PID once the close request is
+//               on its way (stop:PID), and lets go once the program has ended.
 
 #include "xcbsupport.h"
 
@@ -152,6 +156,8 @@ struct Options
     bool waitWm = false;
     bool copy = false;
     int copyX = 0, copyY = 0;
+    bool grab = false;
+    pid_t stopServer = 0;
     char **program = nullptr;
 };
 
@@ -168,6 +174,13 @@ Options parse(int argc, char **argv)
             options.copy = std::sscanf(argv[++i], "%d,%d", &options.copyX, &options.copyY) == 2;
             if (!options.copy)
                 die("--copy takes X,Y");
+        } else if (arg == "--wedge" && i + 1 < argc) {
+            const std::string how = argv[++i];
+            options.grab = how == "grab";
+            if (how.rfind("stop:", 0) == 0)
+                options.stopServer = std::atoi(how.c_str() + 5);
+            if (!options.grab && options.stopServer <= 0)
+                die("--wedge takes grab or stop:PID");
         } else if (arg == "--wait-wm") {
             options.waitWm = true;
         } else if (arg == "--") {
@@ -179,7 +192,8 @@ Options parse(int argc, char **argv)
         }
     }
     if (!options.program && !options.waitWm)
-        die("usage: bench_probe [--idle S] [--settle MS] [--copy X,Y] -- PROGRAM [ARGS...]");
+        die("usage: bench_probe [--idle S] [--settle MS] [--copy X,Y] [--wedge grab|stop:PID]"
+            " -- PROGRAM [ARGS...]");
     return options;
 }
 
@@ -361,15 +375,29 @@ int main(int argc, char **argv)
     close.type = WM_PROTOCOLS;
     close.data.data32[0] = WM_DELETE_WINDOW;
     close.data.data32[1] = XCB_CURRENT_TIME;
+    if (options.grab)
+        xcb_grab_server(c);
     const auto closeAt = Clock::now();
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&close));
     xcb_flush(c);
+    if (options.stopServer > 0) {
+        // Once the server has answered this, it has sent the close request on.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        kill(options.stopServer, SIGSTOP);
+    }
     pollfd exited{pidfd, POLLIN, 0};
-    if (pidfd < 0 || poll(&exited, 1, 20000) != 1) {
+    const bool ended = pidfd >= 0 && poll(&exited, 1, 20000) == 1;
+    const double shutdownMs = since(closeAt);
+    if (options.stopServer > 0)
+        kill(options.stopServer, SIGCONT);
+    if (options.grab) {
+        xcb_ungrab_server(c);
+        xcb_flush(c);
+    }
+    if (!ended) {
         kill(pid, SIGKILL);
         die("the program did not end within 20 s of the close request");
     }
-    const double shutdownMs = since(closeAt);
     int status = 0;
     waitpid(pid, &status, 0);
     std::printf(" shutdown_ms=%.2f exit=%d\n",

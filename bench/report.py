@@ -105,6 +105,31 @@ def main():
             line(what, spread(p, " ms"), spread(f, " ms") + " (no copy)", "", "<= 50 ms",
                  max(p) <= 50)
 
+    # The program alone against managers of each kind, and with a server that answers nobody.
+    kinds = (("manager-after", "manager takes over when the asker goes", 50),
+             ("manager-clipman", "manager known never to answer", 50),
+             ("manager-liar", "manager says saved, fetched nothing", 50),
+             ("manager-refuse", "manager refuses", 50),
+             ("manager-mute", "unknown manager never answers", None),
+             ("real-xfce4-clipman", "xfce4-clipman", 50),
+             ("real-xfsettingsd", "xfsettingsd", 50),
+             ("real-parcellite", "parcellite", 50),
+             ("real-copyq", "copyq", 50),
+             ("wedge-grab", "server grabbed by another client", None),
+             ("wedge-stop", "server stopped", None))
+    for kind, what, goal in kinds:
+        runs = measured(rows, "product-" + kind).values()
+        p = [r["shutdown_ms"] for r in runs if "shutdown_ms" in r]
+        # The probe gives up on a program that has not ended 20 s after the close request.
+        hung = len(runs) - len(p)
+        if runs:
+            text = spread(p, " ms") if p else ""
+            if hung:
+                text += f" ({hung} not ended after 20 s)"
+            line("shutdown, " + what, text.strip(), "-", "",
+                 f"<= {goal} ms" if goal else "bounded",
+                 (not hung and max(p) <= goal) if goal else (False if hung else None))
+
     calls = {(r["kind"], r["who"]): r for r in rows if r["kind"].startswith("callgrind-")}
     steps_p = calls.get(("callgrind-steps", "product"))
     steps_f = calls.get(("callgrind-steps", "floor"))

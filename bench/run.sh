@@ -25,8 +25,9 @@ floor=$build/bench/bench_floor
 probe=$build/bench/bench_probe
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-bench.XXXXXX")
 server_pids=()
+session_pids=()
 stop_server() {
-    local pid
+    local pid i
     for pid in "${server_pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
@@ -34,6 +35,16 @@ stop_server() {
         wait "$pid" 2>/dev/null || true
     done
     server_pids=()
+    # A real manager ends with its X server, and its session bus with it.
+    for pid in "${session_pids[@]}"; do
+        for ((i = 0; i < 100; i++)); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    session_pids=()
 }
 trap 'stop_server; rm -rf "$work"' EXIT
 
@@ -45,7 +56,9 @@ unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_
     QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI XDG_CURRENT_DESKTOP \
     DESKTOP_SESSION XDG_SESSION_TYPE
 
-# start_server [manager]: a fresh Xvfb with openbox, and with a clipboard manager if asked.
+# start_server [manager[:MODE] | real:COMMAND]: a fresh Xvfb with openbox, and with a clipboard
+# manager if asked: the stand-in manager in its MODE (tests/e2e/clipmanager.cpp), or a real one,
+# started as its desktop does, with a session bus of its own.
 start_server() {
     rm -f "$work/display"
     exec 3>"$work/display"
@@ -61,23 +74,34 @@ start_server() {
     openbox --sm-disable >/dev/null 2>&1 &
     server_pids+=("$!")
     "$probe" --wait-wm
-    if [[ ${1:-} == manager ]]; then
+    xvfb_pid=${server_pids[0]}
+    if [[ ${1:-} == manager* ]]; then
+        local mode=save
+        [[ $1 == manager:* ]] && mode=${1#manager:}
         rm -f "$work/manager.out"
-        "$build/bench/bench_clipmanager" >"$work/manager.out" 2>&1 &
+        "$build/bench/bench_clipmanager" "$mode" >"$work/manager.out" 2>&1 &
         server_pids+=("$!")
         for ((i = 0; i < 400; i++)); do
             grep -q ready "$work/manager.out" 2>/dev/null && break
             sleep 0.05
         done
+    elif [[ ${1:-} == real:* ]]; then
+        # shellcheck disable=SC2086 # the command's words
+        NO_AT_BRIDGE=1 dbus-run-session -- ${1#real:} >/dev/null 2>&1 &
+        session_pids+=("$!")
+        # Real managers say nothing when they are up; they are all up well within this.
+        sleep 2
     fi
 }
 
 # measure LABEL SERIES [manager] PROBE-ARGS...: one launch on a fresh server, one result line.
+# @XVFB@ in PROBE-ARGS stands for the pid of that server.
 measure() {
     local label=$1 series=$2 server=$3
     shift 3
     start_server "$server"
-    printf '%s series=%s %s\n' "$label" "$series" "$("$probe" "$@")" >>"$work/results"
+    local args=("${@//@XVFB@/$xvfb_pid}")
+    printf '%s series=%s %s\n' "$label" "$series" "$("$probe" "${args[@]}")" >>"$work/results"
     stop_server
 }
 
@@ -95,6 +119,19 @@ for ((run = 0; run <= runs; run++)); do
         if [[ $who == product ]]; then
             measure product "$series" none "${idle[@]}" --copy "$copy_at" -- "$product"
             measure product-manager "$series" manager --idle 0 --copy "$copy_at" -- "$product"
+            for mode in after clipman liar refuse mute; do
+                measure "product-manager-$mode" "$series" "manager:$mode" --idle 0 \
+                    --copy "$copy_at" -- "$product"
+            done
+            for manager in xfce4-clipman "xfsettingsd --no-daemon" "parcellite -n" copyq; do
+                command -v "${manager%% *}" >/dev/null || continue
+                measure "product-real-${manager%% *}" "$series" "real:$manager" --idle 0 \
+                    --copy "$copy_at" -- "$product"
+            done
+            measure product-wedge-grab "$series" none --idle 0 --copy "$copy_at" \
+                --wedge grab -- "$product"
+            measure product-wedge-stop "$series" none --idle 0 --copy "$copy_at" \
+                --wedge stop:@XVFB@ -- "$product"
         else
             measure floor "$series" none "${idle[@]}" -- "$floor"
             measure floor-manager "$series" manager --idle 0 -- "$floor"

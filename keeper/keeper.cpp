@@ -13,6 +13,9 @@
 //   64  a wrong command line
 #include "xcbsupport.h"
 
+#include <xcb/xcbext.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -22,7 +25,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include <dirent.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -36,8 +43,35 @@ struct Atoms
     xcb_atom_t timestamp = XCB_NONE;
     xcb_atom_t utf8String = XCB_NONE;
     xcb_atom_t text = XCB_NONE;
+    xcb_atom_t textPlain = XCB_NONE;
     xcb_atom_t textPlainUtf8 = XCB_NONE;
+    xcb_atom_t multiple = XCB_NONE;
+    xcb_atom_t atomPair = XCB_NONE;
 };
+
+// A keeper may live for hours in a session it knows nothing about: whatever the program that
+// started it inherited without close-on-exec (a launcher's lock, the pipe a script waits on for
+// EOF) must not stay open for as long.
+void closeInheritedDescriptors()
+{
+    if (::close_range(STDERR_FILENO + 1, ~0U, 0) == 0)
+        return;
+    // Kernels before 5.9: whatever /proc lists. The list is read whole first, since closing
+    // while reading it would close the directory's own descriptor under it.
+    DIR *directory = ::opendir("/proc/self/fd");
+    if (!directory)
+        return;
+    std::vector<int> open;
+    while (const dirent *entry = ::readdir(directory)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (*entry->d_name && !*end && fd > STDERR_FILENO && fd != ::dirfd(directory))
+            open.push_back(static_cast<int>(fd));
+    }
+    ::closedir(directory);
+    for (const int fd : open)
+        ::close(fd);
+}
 
 std::optional<xcb_timestamp_t> parseTime(const char *argument)
 {
@@ -101,28 +135,71 @@ public:
     void serve();
 
 private:
+    using Request = xcb_selection_request_event_t;
+
     void internAtoms();
-    void answer(const xcb_selection_request_event_t &request);
-    void notify(const xcb_selection_request_event_t &request, xcb_atom_t property);
+    // Reads what the server has sent, at most `limit` events; false once the clipboard is lost.
+    bool readEvents(int limit, bool &more);
+    void queue(const Request &request);
+    // Answers queued requests, one client at a time in turn, up to about `bytes` of output.
+    void answerSome(std::size_t bytes);
+    std::size_t answer(const Request &request);
+    // Writes `target` of the text into `property` of `requestor`; false when it has no such
+    // form. Adds what it wrote to `written`.
+    bool
+    convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property, std::size_t &written);
+    // Answers the MULTIPLE requests whose list of conversions has been read.
+    void answerMultiples();
+    void notify(const Request &request, xcb_atom_t property);
     bool fits(std::size_t bytes) const;
 
     xcb_connection_t *m_connection;
     std::string m_text;
     xcb_window_t m_window = XCB_NONE;
     xcb_timestamp_t m_time = XCB_CURRENT_TIME;
+    std::size_t m_requestLimit = 0;
     Atoms m_atoms;
+    // Requests not answered yet, by the client that made them (a window id less the bits the
+    // server lets each client choose). Each client's list is short and the server has a fixed
+    // number of clients, so a flood costs a bounded amount of memory whoever sends it.
+    std::unordered_map<uint32_t, std::vector<Request>> m_pending;
+    std::vector<uint32_t> m_turns;
+    std::size_t m_nextTurn = 0;
+    struct Multiple
+    {
+        Request request;
+        unsigned int sequence; // of the GetProperty that reads its list
+    };
+    std::vector<Multiple> m_multiples;
 };
+
+// More requests than this outstanding from one client are dropped unanswered: no program that
+// pastes asks for more than a few conversions before it waits for their answers.
+constexpr std::size_t pendingPerClient = 32;
+// MULTIPLE requests whose lists are being read, and the conversions one may ask for.
+constexpr std::size_t multiplesInFlight = 16;
+constexpr uint32_t pairsPerMultiple = 64;
 
 void Keeper::internAtoms()
 {
-    static const char *const names[]
-        = {"CLIPBOARD", "TARGETS", "TIMESTAMP", "UTF8_STRING", "TEXT", "text/plain;charset=utf-8"};
+    static const char *const names[] = {"CLIPBOARD",
+                                        "TARGETS",
+                                        "TIMESTAMP",
+                                        "UTF8_STRING",
+                                        "TEXT",
+                                        "text/plain",
+                                        "text/plain;charset=utf-8",
+                                        "MULTIPLE",
+                                        "ATOM_PAIR"};
     xcb_atom_t *const slots[] = {&m_atoms.clipboard,
                                  &m_atoms.targets,
                                  &m_atoms.timestamp,
                                  &m_atoms.utf8String,
                                  &m_atoms.text,
-                                 &m_atoms.textPlainUtf8};
+                                 &m_atoms.textPlain,
+                                 &m_atoms.textPlainUtf8,
+                                 &m_atoms.multiple,
+                                 &m_atoms.atomPair};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (std::size_t i = 0; i < std::size(names); ++i)
         cookies[i] = xcb_intern_atom(
@@ -151,106 +228,267 @@ Status Keeper::take(xcb_timestamp_t time)
     const xcb_window_t owner = Xcb::selectionOwner(m_connection, m_atoms.clipboard);
     if (owner != m_window)
         return owner == XCB_NONE ? Failed : Superseded;
+    // Asked now, since the first time can take a round trip, and serve() waits for none.
+    m_requestLimit = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4;
     return Holding;
 }
 
 bool Keeper::fits(std::size_t bytes) const
 {
     // One ChangeProperty request carries the whole text; its header takes 24 bytes.
-    const std::size_t limit = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4;
-    return bytes + 24 <= limit;
+    return bytes + 24 <= m_requestLimit;
 }
 
-void Keeper::notify(const xcb_selection_request_event_t &request, xcb_atom_t property)
+void Keeper::notify(const Request &request, xcb_atom_t property)
 {
-    Xcb::notifySelection(m_connection, request, property);
+    // As Xcb::notifySelection, but left in the output buffer: a batch is flushed as one.
+    xcb_selection_notify_event_t answer{};
+    answer.response_type = XCB_SELECTION_NOTIFY;
+    answer.time = request.time;
+    answer.requestor = request.requestor;
+    answer.selection = request.selection;
+    answer.target = request.target;
+    answer.property = property;
+    xcb_send_event(m_connection,
+                   0,
+                   request.requestor,
+                   XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&answer));
 }
 
-void Keeper::answer(const xcb_selection_request_event_t &request)
+bool Keeper::convert(xcb_window_t requestor,
+                     xcb_atom_t target,
+                     xcb_atom_t property,
+                     std::size_t &written)
 {
+    // The ChangeProperty header.
+    constexpr std::size_t propertyBytes = 24;
+    auto change = [&](xcb_atom_t type, uint8_t format, std::size_t count, const void *data) {
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            requestor,
+                            property,
+                            type,
+                            format,
+                            static_cast<uint32_t>(count),
+                            data);
+        written += propertyBytes + count * format / 8;
+        return true;
+    };
+    auto put = [&](xcb_atom_t type, const std::string &bytes) {
+        return fits(bytes.size()) && change(type, 8, bytes.size(), bytes.data());
+    };
+
+    if (target == m_atoms.targets) {
+        const xcb_atom_t targets[] = {m_atoms.targets,
+                                      m_atoms.timestamp,
+                                      m_atoms.multiple,
+                                      m_atoms.utf8String,
+                                      m_atoms.textPlainUtf8,
+                                      m_atoms.textPlain,
+                                      XCB_ATOM_STRING,
+                                      m_atoms.text};
+        return change(XCB_ATOM_ATOM, 32, std::size(targets), targets);
+    }
+    if (target == m_atoms.timestamp)
+        return change(XCB_ATOM_INTEGER, 32, 1, &m_time);
+    if (target == m_atoms.utf8String || target == m_atoms.textPlainUtf8
+        || target == m_atoms.textPlain) {
+        // Plain text/plain carries UTF-8, as the program served it while it ran.
+        return put(target, m_text);
+    }
+    if (target == XCB_ATOM_STRING) {
+        const std::optional<std::string> latin1 = latin1FromUtf8(m_text);
+        return latin1 && put(XCB_ATOM_STRING, *latin1);
+    }
+    if (target == m_atoms.text) {
+        // TEXT lets the owner choose: Latin-1 where it suffices, UTF-8 otherwise.
+        const std::optional<std::string> latin1 = latin1FromUtf8(m_text);
+        return latin1 ? put(XCB_ATOM_STRING, *latin1) : put(m_atoms.utf8String, m_text);
+    }
+    return false;
+}
+
+std::size_t Keeper::answer(const Request &request)
+{
+    // The SendEvent of the answer.
+    constexpr std::size_t notifyBytes = 44;
     // Old clients name no property; they get the answer in the target's name.
     const xcb_atom_t property = request.property != XCB_NONE ? request.property : request.target;
     const bool stale = request.time != XCB_CURRENT_TIME && request.time < m_time;
     if (request.selection != m_atoms.clipboard || request.owner != m_window || stale) {
         notify(request, XCB_NONE);
-        return;
+        return notifyBytes;
     }
-
-    auto put = [&](xcb_atom_t type, const std::string &bytes) {
-        if (!fits(bytes.size()))
-            return false;
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            request.requestor,
-                            property,
-                            type,
-                            8,
-                            static_cast<uint32_t>(bytes.size()),
-                            bytes.data());
-        return true;
-    };
-
-    bool answered = false;
-    const xcb_atom_t target = request.target;
-    if (target == m_atoms.targets) {
-        const xcb_atom_t targets[] = {m_atoms.targets,
-                                      m_atoms.timestamp,
-                                      m_atoms.utf8String,
-                                      m_atoms.textPlainUtf8,
-                                      XCB_ATOM_STRING,
-                                      m_atoms.text};
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            request.requestor,
-                            property,
-                            XCB_ATOM_ATOM,
-                            32,
-                            static_cast<uint32_t>(std::size(targets)),
-                            targets);
-        answered = true;
-    } else if (target == m_atoms.timestamp) {
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            request.requestor,
-                            property,
-                            XCB_ATOM_INTEGER,
-                            32,
-                            1,
-                            &m_time);
-        answered = true;
-    } else if (target == m_atoms.utf8String || target == m_atoms.textPlainUtf8) {
-        answered = put(target, m_text);
-    } else if (target == XCB_ATOM_STRING) {
-        const std::optional<std::string> latin1 = latin1FromUtf8(m_text);
-        answered = latin1 && put(XCB_ATOM_STRING, *latin1);
-    } else if (target == m_atoms.text) {
-        // TEXT lets the owner choose: Latin-1 where it suffices, UTF-8 otherwise.
-        const std::optional<std::string> latin1 = latin1FromUtf8(m_text);
-        answered = latin1 ? put(XCB_ATOM_STRING, *latin1) : put(m_atoms.utf8String, m_text);
+    if (request.target == m_atoms.multiple) {
+        // The conversions asked for are in the requestor's property: read it without waiting,
+        // answer() again once the reply is there.
+        if (request.property == XCB_NONE || m_multiples.size() >= multiplesInFlight) {
+            notify(request, XCB_NONE);
+            return notifyBytes;
+        }
+        const auto cookie = xcb_get_property(m_connection,
+                                             0,
+                                             request.requestor,
+                                             request.property,
+                                             m_atoms.atomPair,
+                                             0,
+                                             2 * pairsPerMultiple);
+        m_multiples.push_back({request, cookie.sequence});
+        return 24;
     }
+    std::size_t written = notifyBytes;
+    const bool answered = convert(request.requestor, request.target, property, written);
     notify(request, answered ? property : XCB_NONE);
+    return written;
+}
+
+void Keeper::answerMultiples()
+{
+    for (auto it = m_multiples.begin(); it != m_multiples.end();) {
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (!xcb_poll_for_reply(m_connection, it->sequence, &reply, &error)) {
+            ++it;
+            continue;
+        }
+        std::free(error);
+        auto property = Xcb::reply(static_cast<xcb_get_property_reply_t *>(reply));
+        const Request request = it->request;
+        it = m_multiples.erase(it);
+        if (!property || property->format != 32 || property->type != m_atoms.atomPair
+            || property->bytes_after) {
+            notify(request, XCB_NONE);
+            continue;
+        }
+        // Each pair names a target and the property for it; a conversion that fails has its
+        // property replaced by None, and the list goes back where it came from.
+        const auto *values
+            = static_cast<const xcb_atom_t *>(xcb_get_property_value(property.get()));
+        std::vector<xcb_atom_t> pairs(values, values + (property->value_len & ~1U));
+        std::size_t written = 0;
+        for (std::size_t i = 0; i < pairs.size(); i += 2) {
+            if (pairs[i] == m_atoms.multiple || pairs[i + 1] == XCB_NONE
+                || !convert(request.requestor, pairs[i], pairs[i + 1], written))
+                pairs[i + 1] = XCB_NONE;
+        }
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            request.requestor,
+                            request.property,
+                            m_atoms.atomPair,
+                            32,
+                            static_cast<uint32_t>(pairs.size()),
+                            pairs.data());
+        notify(request, request.property);
+    }
+}
+
+void Keeper::queue(const Request &request)
+{
+    const uint32_t client = request.requestor & ~xcb_get_setup(m_connection)->resource_id_mask;
+    auto [entry, added] = m_pending.try_emplace(client);
+    std::vector<Request> &requests = entry->second;
+    if (added)
+        m_turns.push_back(client);
+    // The same conversion asked again before its answer gets the one answer: it lands in the
+    // same property either way.
+    const auto same = std::find_if(requests.begin(), requests.end(), [&](const Request &other) {
+        return other.requestor == request.requestor && other.property == request.property
+               && other.target == request.target && other.selection == request.selection;
+    });
+    if (same != requests.end())
+        *same = request;
+    else if (requests.size() < pendingPerClient)
+        requests.push_back(request);
+}
+
+bool Keeper::readEvents(int limit, bool &more)
+{
+    more = false;
+    for (int i = 0; i < limit; ++i) {
+        // Reads from the socket, never blocking, only when xcb holds no event already: at most
+        // one buffer's worth at a time, so what waits in memory is what this loop has taken.
+        xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
+        if (!event)
+            return true;
+        // Anyone can send any event with SendEvent; the server sets this bit on such an event.
+        // Only the server says who owns the clipboard, and only the server asks for it.
+        const bool forged = event->response_type & 0x80;
+        bool lost = false;
+        if (!forged) {
+            switch (event->response_type) {
+            case XCB_SELECTION_REQUEST:
+                queue(*reinterpret_cast<Request *>(event));
+                break;
+            case XCB_SELECTION_CLEAR:
+                lost = reinterpret_cast<xcb_selection_clear_event_t *>(event)->selection
+                       == m_atoms.clipboard;
+                break;
+            default:
+                // Errors about requestors that went before their answer, and the rest.
+                break;
+            }
+        }
+        std::free(event);
+        if (lost)
+            return false;
+    }
+    more = true;
+    return true;
+}
+
+void Keeper::answerSome(std::size_t bytes)
+{
+    std::size_t written = 0;
+    // Rounds over the clients with requests, one request each a round, so that a client that
+    // floods the keeper delays another's paste by no more than one answer a round.
+    while (written < bytes && !m_turns.empty()) {
+        if (m_nextTurn >= m_turns.size())
+            m_nextTurn = 0;
+        const uint32_t client = m_turns[m_nextTurn];
+        std::vector<Request> &requests = m_pending[client];
+        written += answer(requests.front());
+        requests.erase(requests.begin());
+        if (requests.empty()) {
+            m_pending.erase(client);
+            m_turns.erase(m_turns.begin() + static_cast<std::ptrdiff_t>(m_nextTurn));
+        } else {
+            ++m_nextTurn;
+        }
+    }
+    xcb_flush(m_connection);
 }
 
 void Keeper::serve()
 {
-    while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
-        bool lost = false;
-        switch (event->response_type & 0x7f) {
-        case XCB_SELECTION_REQUEST:
-            answer(*reinterpret_cast<xcb_selection_request_event_t *>(event));
-            break;
-        case XCB_SELECTION_CLEAR:
-            lost = reinterpret_cast<xcb_selection_clear_event_t *>(event)->selection
-                   == m_atoms.clipboard;
-            break;
-        default:
-            break;
+    // What the keeper reads waits in memory until it is answered, and what it writes waits in
+    // the socket until the server reads it. xcb reads everything that arrives while a write
+    // of its blocks, so the keeper writes only while the socket has room: then no write
+    // blocks, requests that come faster than the server takes the answers wait in the bounded
+    // lists above (or are dropped), and the rest stay with the server, never in the keeper.
+    constexpr int eventsPerRound = 4096;
+    constexpr std::size_t bytesPerRound = 16 * 1024;
+    const int fd = xcb_get_file_descriptor(m_connection);
+    for (;;) {
+        bool more = false;
+        if (!readEvents(eventsPerRound, more))
+            return;
+        if (xcb_connection_has_error(m_connection))
+            return; // the server is gone, and with it the clipboard
+        // Replies arrive with the events, so the lists just read are here now.
+        if (!m_multiples.empty()) {
+            answerMultiples();
+            xcb_flush(m_connection);
         }
-        std::free(event);
-        if (lost)
+        pollfd socket{fd, short(POLLIN | (m_turns.empty() ? 0 : POLLOUT)), 0};
+        if (::poll(&socket, 1, more ? 0 : -1) < 0 && errno != EINTR)
+            return;
+        if (socket.revents & POLLOUT)
+            answerSome(bytesPerRound);
+        if (socket.revents & (POLLERR | POLLHUP | POLLNVAL) && !(socket.revents & POLLIN))
             return;
     }
-    // A null event: the connection to the server is gone, and with it the clipboard.
 }
 
 } // namespace
@@ -262,6 +500,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: huevane-keeper TIME < TEXT\n");
         return Usage;
     }
+    closeInheritedDescriptors();
     std::string text;
     if (!readAll(STDIN_FILENO, text))
         return Failed;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given needs call for, and nothing when they are present.
-# Usage: scripts/deps.sh build|run|test|bench|windows ...
+# Usage: scripts/deps.sh build|run|test|bench|package|screenshot|windows ...
 set -euo pipefail
 
 # One package a line, so that a change adds or drops a line.
@@ -21,21 +21,39 @@ packages_for() {
         echo xclip
         echo weston
         echo desktop-file-utils appstream
+        echo man-db
         echo dpkg-dev file
         echo librsvg2-bin icoutils
         echo binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
         echo valgrind
         echo sway wtype grim jq
+        echo dbus-daemon
+        echo xfce4-clipman
+        echo xfce4-settings
+        echo parcellite
+        echo copyq
+        echo clipit
+        echo diodon
+        echo gpaste-2
         ;;
     bench)
         echo xvfb openbox valgrind python3
+        ;;
+    package)
+        echo lintian
+        ;;
+    screenshot)
+        echo xfwm4
         ;;
     windows)
         echo g++-mingw-w64-x86-64-posix python3
         echo wine wine64 fonts-wine fonts-ipafont-gothic
         echo xvfb openbox xdotool x11-utils xclip imagemagick icoutils
         ;;
-    *) echo "deps.sh: unknown need '$1' (build, run, test, bench or windows)" >&2; return 2 ;;
+    *)
+        echo "deps.sh: unknown need '$1' (build, run, test, bench, package, screenshot or windows)" >&2
+        return 2
+        ;;
     esac
 }
 

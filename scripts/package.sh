@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and proves it on this machine: installs it with apt-get,
+# Builds the Debian package with CPack, has lintian check it (no error, no warning) and proves
+# it on this machine: installs it with apt-get,
 # validates the installed desktop files, starts the installed /usr/bin/huevane under Xvfb and
 # checks its window, checks that the icon theme finds the installed icon by name, then purges
 # the package and checks that none of its files is left. The package is installed only while
 # this script runs; on any failure it is purged all the same.
-# Usage: scripts/package.sh [PRESET]   (default: $HUEVANE_PRESET, else default). Needs root.
+# Usage: scripts/package.sh [PRESET]   (PRESET, else $HUEVANE_PRESET, else default). Needs root.
+# When huevane is installed already, it stops before it installs or builds anything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -18,7 +20,6 @@ fail() {
     exit 1
 }
 [[ $(id -u) -eq 0 ]] || fail "installing the package needs root"
-scripts/deps.sh build run test
 
 # Installed, half-installed or with its configuration files left: dpkg knows of it.
 is_installed() {
@@ -26,9 +27,12 @@ is_installed() {
     status=$(dpkg-query -W -f='${db:Status-Status}' "$PACKAGE" 2>/dev/null) || return 1
     [[ -n "$status" && "$status" != not-installed ]]
 }
-# Someone's own installation is not ours to replace or remove.
+# Someone's own installation is not ours to replace or remove; checked before the first
+# package is installed, so that the script stops without touching anything.
 is_installed && fail "$PACKAGE is installed already; purge it first (apt-get purge $PACKAGE)"
 [[ -e /usr/bin/huevane ]] && fail "/usr/bin/huevane exists outside the package; remove it first"
+
+scripts/deps.sh build run test package
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
@@ -41,13 +45,26 @@ debs=("$build/package"/*.deb)
 [[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "cpack made no single .deb: ${debs[*]}"
 deb=${debs[0]}
 
+# lintian would rather not run as root: it reads a copy where nobody can read it.
+say "lintian"
+lint=$(mktemp -d /tmp/huevane-lintian.XXXXXX)
+chmod 0755 "$lint"
+cp "$deb" "$lint/"
+lint_status=0
+setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/nonexistent \
+    lintian --display-info --fail-on error,warning "$lint/$(basename "$deb")" >"$build/lintian.log" 2>&1 ||
+    lint_status=$?
+rm -rf "$lint"
+sed 's/^/    /' "$build/lintian.log"
+[[ $lint_status -eq 0 ]] || fail "lintian reports an error or a warning (above)"
+
 field() { dpkg-deb -f "$deb" "$1"; }
 say "$(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
 dpkg-deb -f "$deb" Package Version Section Maintainer Depends Recommends | sed 's/^/    /'
 [[ "$(field Package)" == "$PACKAGE" ]] || fail "the package is named $(field Package)"
 version=$(sed -n 's/^project(huevane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ "$(field Version)" == "$version" ]] || fail "version $(field Version), project $version"
-for need in libqt6widgets6 libc6 fonts-ipafont-gothic; do
+for need in libqt6widgets6 libc6 fonts-ipafont-gothic qt6-wayland; do
     [[ ", $(field Depends)," == *", $need "* || ", $(field Depends)," == *", $need,"* ]] ||
         fail "Depends lacks $need: $(field Depends)"
 done
@@ -93,6 +110,9 @@ while read -r path; do
     [[ -f "$path" ]] && printf '    %8d  %s\n' "$(stat -c %s "$path")" "$path"
 done <"$build/package/files"
 
+[[ "$(man -w huevane 2>&1)" == /usr/share/man/man1/huevane.1.gz ]] ||
+    fail "man does not find huevane(1): $(man -w huevane 2>&1)"
+say "man -w huevane: /usr/share/man/man1/huevane.1.gz"
 bash tests/e2e/validate.sh /usr "$build/tests/e2e/e2e_iconlookup"
 bash tests/e2e/desktop_entry.sh /usr/bin/huevane "/usr/share/applications/$APP_ID.desktop"
 

@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: the window with openbox's frame on a private X server, showing
-# steel blue (#4682B4) set from the keyboard.
+# Takes docs/screenshot.png: the window in the frame xfwm4 (Xfce's window manager) draws for it
+# on a private X server, showing steel blue (#4682B4) set from the keyboard. xfwm4 draws only
+# the title-bar buttons a window asks for, so the picture shows what a desktop shows: no
+# maximise button on a window of fixed size. (openbox, which the tests use, draws one anyway.)
 # Usage: scripts/screenshot.sh [HUEVANE [OUTPUT]]
 # (default build/default/app/huevane and docs/screenshot.png)
 root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh" test screenshot || exit
 source "$root/tests/e2e/lib.sh"
 binary=${1:-$root/build/default/app/huevane}
 output=${2:-$root/docs/screenshot.png}
-need_tools Xvfb openbox xdotool xprop xwininfo import convert
+need_tools Xvfb xfwm4 xdotool xprop xwininfo import convert
 e2e_begin "$binary"
-start_x
+
+# As start_x, with xfwm4 in openbox's place.
+: >"$WORK/display"
+spawn Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
+    3>"$WORK/display" 2>"$WORK/xvfb.log"
+display_number_written() { grep -qE '^[0-9]+$' "$WORK/display"; }
+wait_for "Xvfb to report its display" display_number_written
+export DISPLAY=":$(head -n 1 "$WORK/display")"
+wait_for "the X server on $DISPLAY" xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1
+# Without a session bus xfwm4 takes its default settings, and without compositing it draws its
+# frame straight onto the screen that import reads.
+spawn env -u DBUS_SESSION_BUS_ADDRESS xfwm4 --compositor=off --sm-client-disable \
+    >"$WORK/xfwm4.log" 2>&1
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "xfwm4 to manage $DISPLAY" wm_running
+
 start_app
 wait_client_pixel $PREVIEW_INSIDE "255 255 255" "the preview at start"
 

@@ -2,6 +2,7 @@
 // the end of a keeper process is read.
 #include "Unit1.h"
 #include "modalcatcher.h"
+#include "keeperprocess.h"
 #include "tclipboard.h"
 
 #include <QClipboard>

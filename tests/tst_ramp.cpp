@@ -499,7 +499,7 @@ void TestRamp::timerRefusalKeepsTheFlag()
         timer.setEnabled(true);
         QFAIL("no failure");
     } catch (const Huevane::Failure &failure) {
-        QCOMPARE(failure.message(), QStringLiteral("タイマーを取得できません"));
+        QCOMPARE(QString::fromStdString(failure.message()), QStringLiteral("タイマーを取得できません"));
     }
     QVERIFY(timer.isEnabled());
     QVERIFY(!timer.isRunning());

@@ -33,7 +33,7 @@ public:
     bool event(QEvent *event) override
     {
         if (event->type() == QEvent::User)
-            throw Huevane::Failure(QStringLiteral("Escaped"));
+            throw Huevane::Failure("Escaped");
         return QObject::event(event);
     }
 };
@@ -72,7 +72,7 @@ void TestReport::failureInHandlerIsReportedAndProgramGoesOn()
 {
     ModalCatcher catcher;
     bool ranOn = false;
-    Huevane::guarded([] { throw Huevane::Failure(QStringLiteral("タイマーを取得できません")); });
+    Huevane::guarded([] { throw Huevane::Failure("タイマーを取得できません"); });
     Huevane::guarded([&] { ranOn = true; });
 
     QCOMPARE(catcher.reports().size(), 1);
@@ -110,7 +110,7 @@ void TestReport::failedStartShowsOneReportAndNoWindow()
     const int status = Huevane::runMainWindow([&]() -> std::unique_ptr<QWidget> {
         auto window = std::make_unique<QWidget>();
         windowShown = window->isVisible();
-        throw Huevane::Failure(QStringLiteral("Cannot build the window"));
+        throw Huevane::Failure("Cannot build the window");
     });
 
     QVERIFY(status != 0);

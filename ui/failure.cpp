@@ -8,11 +8,6 @@
 
 namespace Huevane {
 
-Failure::Failure(QString message)
-    : m_message(std::move(message))
-    , m_utf8(m_message.toStdString())
-{}
-
 void reportCurrentException() noexcept
 {
     try {
@@ -24,7 +19,7 @@ void reportCurrentException() noexcept
         } catch (const Abort &) {
             return;
         } catch (const Failure &failure) {
-            showDefaultReport(failure.message());
+            showDefaultReport(QString::fromStdString(failure.message()));
         } catch (const std::bad_alloc &) {
             showDefaultReport(QStringLiteral("Out of memory"));
         } catch (const std::exception &exception) {

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 
 // A channel slider. QScrollBar already clamps, notifies (valueChanged) only on a real change and
-// does so before setValue() returns; what differs from the desktop slider we stand in for is
+// does so before setValue() returns; what a channel slider needs on top of that is
 // fixed here: a tab stop, Left/Right not swapped on a horizontal bar, a page step of one, and a
 // wheel notch that is one line action (Qt would jump three lines in one change), and a focus
 // mark while the bar has the keyboard focus, which Qt's own scroll bars never show.

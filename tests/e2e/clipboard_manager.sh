@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # With a clipboard manager running, the exported code goes to the manager when the window is
-# closed, and no keeper is started. A manager that refuses the code or never answers must cost
-# neither the code nor time: the keeper takes over at once and closing stays quick.
+# closed, and no keeper is started. A manager's "saved" is believed only when it fetched the
+# code and then serves it; a manager that refuses, never answers, answers late or says saved
+# without fetching must cost neither the code nor time: the keeper takes over.
 # Usage: clipboard_manager.sh HUEVANE CLIPMANAGER
 source "$(dirname "$0")/lib.sh"
 need_tools Xvfb openbox xdotool xclip xprop xwininfo import convert
@@ -29,13 +30,14 @@ run_with_manager() {
     wait_client_pixel $PREVIEW_INSIDE "$rgb" "after swatch $swatch, the preview"
     click_client $CLIPBOARD_BUTTON
     expect_clip_exactly "$code" "after swatch $swatch and \"Clipboard\""
-    grep -q '^save' "$WORK/manager.log" && fail "the manager was asked to save before the exit"
+    grep -qE '^(save|said)' "$WORK/manager.log" &&
+        fail "the manager was asked to save before the exit"
 
     close_and_time
     ((CLOSING_MS < CLOSING_LIMIT_MS)) ||
         fail "closing with a manager that does '$mode' took ${CLOSING_MS} ms"
-    grep -qiE 'clipboard manager|could not be kept' "$WORK/app.err" &&
-        fail "huevane complained: $(cat "$WORK/app.err")"
+    # Qt's own complaint that a manager did not answer means Qt asked again after our save.
+    [[ -s "$WORK/app.err" ]] && fail "huevane printed: $(cat "$WORK/app.err")"
     expect_clip_exactly "$code" "after the exit"
     mapfile -t keepers < <(keeper_pids)
     KEEPERS=${#keepers[@]}
@@ -45,25 +47,37 @@ run_with_manager() {
     for pid in "${keepers[@]}"; do kill "$pid" 2>/dev/null; done
 }
 
-check "a working manager takes the code over; no keeper is started"
-run_with_manager save 7 "128 0 128" "#800080"
-grep -qx 'saved #800080' "$WORK/manager.log" ||
-    fail "the manager did not save the code: $(xargs <"$WORK/manager.log")"
-grep -qx 'served #800080' "$WORK/manager.log" ||
-    fail "the text pasted after the exit did not come from the manager"
-((KEEPERS == 0)) || fail "a keeper runs although the manager saved the code"
-ok "closed in ${CLOSING_MS} ms; the manager saved and serves #800080, no keeper"
+# mode swatch "R G B" code  who serves after the exit  what the manager's log must show
+while read -r mode swatch r g b code server logged; do
+    check "a manager that does '$mode': the $server serves $code after the exit"
+    run_with_manager "$mode" "$swatch" "$r $g $b" "$code"
+    [[ $logged == - ]] || grep -qx "${logged//_/ }" "$WORK/manager.log" ||
+        fail "the manager's log lacks '${logged//_/ }': $(xargs <"$WORK/manager.log")"
+    if [[ $server == manager ]]; then
+        grep -qx "served $code" "$WORK/manager.log" ||
+            fail "the text pasted after the exit did not come from the manager"
+        ((KEEPERS == 0)) || fail "a keeper runs although the manager saved the code"
+    else
+        ((KEEPERS == 1)) || fail "$KEEPERS keepers serve the code"
+    fi
+    ok "closed in ${CLOSING_MS} ms; the $server serves $code"
+done <<'ROWS'
+save    7  128 0   128 #800080 manager saved_#800080
+after   9  128 128 128 #808080 manager took_over
+refuse  8  0   128 128 #008080 keeper  save_refused
+mute    6  0   0   128 #000080 keeper  save_ignored
+liar    3  128 0   0   #800000 keeper  said_saved
+clipman 4  0   128 0   #008000 keeper  -
+ROWS
 
-check "a manager that refuses the code: the keeper serves it instead"
-run_with_manager refuse 8 "0 128 128" "#008080"
-grep -qx 'save refused' "$WORK/manager.log" || fail "the manager was never asked to save"
-((KEEPERS == 1)) || fail "$KEEPERS keepers serve the code"
-ok "closed in ${CLOSING_MS} ms; the keeper serves #008080"
+check "xfce4-clipman, which never answers, is not asked"
+grep -q '^save' "$WORK/manager.log" && fail "the manager was asked: $(xargs <"$WORK/manager.log")"
+ok "not asked"
 
-check "a manager that never answers: closing stays quick and the keeper serves the code"
-run_with_manager mute 6 "0 0 128" "#000080"
-grep -qx 'save ignored' "$WORK/manager.log" || fail "the manager was never asked to save"
-((KEEPERS == 1)) || fail "$KEEPERS keepers serve the code"
-ok "closed in ${CLOSING_MS} ms; the keeper serves #000080"
+check "a manager that answers after a second: the code is kept all the same"
+run_with_manager late 5 "128 128 0" "#808000"
+late_save() { grep -qx 'saved #808000' "$WORK/manager.log"; }
+wait_for "the late manager to save" late_save
+ok "closed in ${CLOSING_MS} ms; #808000 pastes"
 
 say "PASS"

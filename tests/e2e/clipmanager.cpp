@@ -2,11 +2,19 @@
 // when an application asks it to SAVE_TARGETS (the freedesktop clipboard-manager protocol),
 // fetches the application's text, takes CLIPBOARD and serves that text from then on.
 //
-// Usage: clipmanager [save | refuse | mute]   the manager; the word says how it meets
-//                                              SAVE_TARGETS: as it should, with a refusal, or
-//                                              with no answer at all
-//        clipmanager copy TEXT                 no manager: another program that copies TEXT
-//                                              at the current time and serves it
+// Usage: clipmanager [MODE]      the manager; MODE says how it meets SAVE_TARGETS:
+//          save      fetches the text, takes CLIPBOARD, then says saved (the default)
+//          after     fetches the text and says saved, but takes CLIPBOARD only once the window
+//                    that asked has gone
+//          late      fetches the text, and takes CLIPBOARD and says saved a second later
+//          liar      says saved without fetching anything, and takes nothing
+//          refuse    refuses
+//          mute      never answers
+//          clipman   never answers, and calls itself xfce4-clipman in its WM_CLASS
+//        clipmanager copy TEXT   no manager: another program that copies TEXT at the current
+//                                time and serves it
+//        clipmanager grab SECONDS   no manager: a client that grabs the server, says "grabbed",
+//                                   and lets go SECONDS later
 //
 // It prints "ready" once it owns CLIPBOARD_MANAGER ("owned" once a copy owns CLIPBOARD) and one
 // line per thing it does, so that the test can tell a text it saved from one a keeper serves.
@@ -19,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,17 +89,40 @@ void notify(const xcb_selection_request_event_t &request, xcb_atom_t property)
     Xcb::notifySelection(connection, request, property);
 }
 
-enum class Mode { Save, Refuse, Mute, Copy };
+enum class Mode { Save, After, Late, Liar, Refuse, Mute, Clipman, Copy, Grab };
 Mode mode = Mode::Save;
 
 bool haveText = false;
+// In mode after: the window that asked us to save, whose end we wait for.
+xcb_window_t requestor = XCB_NONE;
+bool savedOnce = false;
 std::string savedText;
 
 void saveTargets(const xcb_selection_request_event_t &request,
                  std::vector<xcb_generic_event_t *> &later)
 {
-    if (mode == Mode::Mute) {
+    // Like a manager that meets one save per copy: asked again, before it has taken the
+    // clipboard over, it keeps silent.
+    if (mode == Mode::Mute || mode == Mode::Clipman || (mode == Mode::After && savedOnce)) {
         say("save ignored");
+        return;
+    }
+    const xcb_atom_t answer = request.property != XCB_NONE ? request.property : request.target;
+    // The answer to SAVE_TARGETS is an empty NULL property; the application may then go.
+    auto sayDone = [&] {
+        xcb_change_property(connection,
+                            XCB_PROP_MODE_REPLACE,
+                            request.requestor,
+                            answer,
+                            NULL_ATOM,
+                            32,
+                            0,
+                            nullptr);
+        notify(request, answer);
+    };
+    if (mode == Mode::Liar) {
+        sayDone();
+        say("said saved");
         return;
     }
     if (mode == Mode::Refuse) {
@@ -107,14 +139,21 @@ void saveTargets(const xcb_selection_request_event_t &request,
     }
     savedText = text;
     haveText = true;
+    if (mode == Mode::After) {
+        const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &events);
+        requestor = request.requestor;
+        savedOnce = true;
+        sayDone();
+        say("saved %s", text);
+        return;
+    }
+    if (mode == Mode::Late)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
     // The current time rather than the request's: a stale stamp would make the server ignore
     // us silently, and the test would then blame the application.
     xcb_set_selection_owner(connection, window, CLIPBOARD, XCB_CURRENT_TIME);
-    // The application may now go: the answer to SAVE_TARGETS is an empty NULL property.
-    xcb_atom_t property = request.property != XCB_NONE ? request.property : request.target;
-    xcb_change_property(
-        connection, XCB_PROP_MODE_REPLACE, request.requestor, property, NULL_ATOM, 32, 0, nullptr);
-    notify(request, property);
+    sayDone();
     say("saved %s", text);
 }
 
@@ -164,6 +203,17 @@ void handle(xcb_generic_event_t *event, std::vector<xcb_generic_event_t *> &late
             notify(request, XCB_NONE);
         break;
     }
+    case XCB_DESTROY_NOTIFY: {
+        const auto &destroyed = *reinterpret_cast<xcb_destroy_notify_event_t *>(event);
+        if (requestor != XCB_NONE && destroyed.window == requestor) {
+            requestor = XCB_NONE;
+            savedOnce = false;
+            xcb_set_selection_owner(connection, window, CLIPBOARD, XCB_CURRENT_TIME);
+            xcb_flush(connection);
+            say("took over");
+        }
+        break;
+    }
     case XCB_SELECTION_CLEAR: {
         const auto &clear = *reinterpret_cast<xcb_selection_clear_event_t *>(event);
         if (clear.selection == CLIPBOARD) {
@@ -183,18 +233,40 @@ void handle(xcb_generic_event_t *event, std::vector<xcb_generic_event_t *> &late
 int main(int argc, char **argv)
 {
     const std::string word = argc > 1 ? argv[1] : "save";
-    if (word == "save" && argc <= 2) {
-        mode = Mode::Save;
-    } else if (word == "refuse" && argc == 2) {
-        mode = Mode::Refuse;
-    } else if (word == "mute" && argc == 2) {
-        mode = Mode::Mute;
-    } else if (word == "copy" && argc == 3) {
+    const struct
+    {
+        const char *word;
+        Mode mode;
+    } managers[] = {{"save", Mode::Save},
+                    {"after", Mode::After},
+                    {"late", Mode::Late},
+                    {"liar", Mode::Liar},
+                    {"refuse", Mode::Refuse},
+                    {"mute", Mode::Mute},
+                    {"clipman", Mode::Clipman}};
+    bool known = false;
+    for (const auto &manager : managers) {
+        if (word == manager.word && argc <= 2) {
+            mode = manager.mode;
+            known = true;
+        }
+    }
+    if (word == "copy" && argc == 3) {
         mode = Mode::Copy;
         savedText = argv[2];
         haveText = true;
-    } else {
-        std::fprintf(stderr, "usage: clipmanager [save | refuse | mute] | copy TEXT\n");
+        known = true;
+    }
+    int grabSeconds = 0;
+    if (word == "grab" && argc == 3) {
+        mode = Mode::Grab;
+        grabSeconds = std::atoi(argv[2]);
+        known = grabSeconds > 0;
+    }
+    if (!known) {
+        std::fprintf(stderr,
+                     "usage: clipmanager [save | after | late | liar | refuse | mute | clipman]"
+                     " | copy TEXT | grab SECONDS\n");
         return 64;
     }
 
@@ -203,7 +275,27 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "clipmanager: cannot connect to the X server\n");
         return 2;
     }
+    if (mode == Mode::Grab) {
+        xcb_grab_server(connection);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        say("grabbed");
+        std::this_thread::sleep_for(std::chrono::seconds(grabSeconds));
+        xcb_ungrab_server(connection);
+        xcb_disconnect(connection);
+        return 0;
+    }
     window = Xcb::createHiddenWindow(connection);
+    if (mode == Mode::Clipman) {
+        const char wmClass[] = "xfce4-clipman\0Xfce4-clipman";
+        xcb_change_property(connection,
+                            XCB_PROP_MODE_REPLACE,
+                            window,
+                            XCB_ATOM_WM_CLASS,
+                            XCB_ATOM_STRING,
+                            8,
+                            sizeof wmClass,
+                            wmClass);
+    }
 
     CLIPBOARD = atom("CLIPBOARD");
     CLIPBOARD_MANAGER = atom("CLIPBOARD_MANAGER");

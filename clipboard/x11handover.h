@@ -25,10 +25,13 @@ struct Outcome
 };
 
 // Hands the text we serve to the running clipboard manager, or where there is none or it does
-// not take the text, to the keeper program. Runs before Qt's own clipboard goes, processing
-// events while it waits, since Qt answers the manager's requests for our text. Each wait is
-// short and bounded, so closing stays quick whatever the other side does; and once this returns
-// Qt no longer believes it owns the clipboard unless it really still does.
+// not take the text, to the keeper program. A manager's word is taken only as far as the server
+// bears it out: it must have fetched the text before it answered, and serve it afterwards.
+// Runs before Qt's own clipboard goes, processing events while it waits, since Qt answers the
+// manager's requests for our text. Each wait is short and bounded, so closing stays quick
+// whatever the other side does, the X server included: when the server stops answering, the
+// hand-over is given up and Qt's connection cut, so that Qt's teardown does not wait for it
+// either. Once this returns Qt no longer believes it owns the clipboard unless it really does.
 Outcome keepAfterExit(const QString &text, const QString &keeperProgram);
 
 } // namespace X11Clipboard

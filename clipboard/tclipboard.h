@@ -37,23 +37,3 @@ TClipboard *Clipboard();
 TClipboard *SetClipboard(TClipboard *clipboard);
 // The end of the program: lets the clipboard object keep the exported text, if there was one.
 void ReleaseClipboard();
-
-// The command line of the keeper that serves a text after we exit, for the platform we run on;
-// empty where the platform keeps clipboard contents itself or none is known. On X11 it is our
-// own huevane-keeper, found beside the program or in its installed place, and the X11 hand-over
-// adds the clipboard's date to it.
-QStringList clipboardKeeperCommand(const QString &platformName);
-
-// How a keeper process ended. failure is empty when it read the text and ended by itself within
-// the time given, with exitCode its status; otherwise it says, for the user, what went wrong.
-struct KeeperRun
-{
-    int exitCode = -1;
-    QString failure;
-};
-
-// Starts the keeper with the argument list `command` (never through a shell), in a session of
-// its own so that closing our terminal does not end it, with its output on /dev/null so that it
-// holds no pipe of ours open, and hands it `text` on its standard input. Waits at most
-// timeoutMs for it to end, and ends it when it takes longer.
-KeeperRun runClipboardKeeper(const QStringList &command, const QString &text, int timeoutMs);

@@ -52,7 +52,7 @@ int systemDpi()
     return dpi;
 }
 
-[[noreturn]] void failStart(const wchar_t *what) { throw Huevane::Failure(what); }
+[[noreturn]] void failStart(const char *what) { throw Huevane::Failure(what); }
 
 } // namespace
 
@@ -130,7 +130,7 @@ std::vector<TControl *> TForm1::controlsInCreationOrder()
         }
     }
     if (ordered.size() != std::size(members))
-        failStart(L"レイアウトとフォームが一致しません");
+        failStart("レイアウトとフォームが一致しません");
     return ordered;
 }
 
@@ -156,7 +156,7 @@ void TForm1::createWindow()
                                                         GetSystemMetrics(SM_CYSMICON),
                                                         LR_DEFAULTCOLOR));
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        failStart(L"ウィンドウクラスを登録できません");
+        failStart("ウィンドウクラスを登録できません");
 
     WNDCLASSEXW ownerClass{};
     ownerClass.cbSize = sizeof ownerClass;
@@ -164,7 +164,7 @@ void TForm1::createWindow()
     ownerClass.hInstance = instance();
     ownerClass.lpszClassName = applicationClass;
     if (!RegisterClassExW(&ownerClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        failStart(L"ウィンドウクラスを登録できません");
+        failStart("ウィンドウクラスを登録できません");
     m_clipboardOwner = CreateWindowExW(0,
                                        applicationClass,
                                        Layout::caption,
@@ -178,7 +178,7 @@ void TForm1::createWindow()
                                        instance(),
                                        nullptr);
     if (!m_clipboardOwner)
-        failStart(L"ウィンドウを作成できません");
+        failStart("ウィンドウを作成できません");
 
     m_handle = CreateWindowExW(formExStyle,
                                formClass,
@@ -193,7 +193,7 @@ void TForm1::createWindow()
                                instance(),
                                this);
     if (!m_handle)
-        failStart(L"ウィンドウを作成できません");
+        failStart("ウィンドウを作成できません");
 
     int id = firstControlId;
     for (TControl *control : m_controls)

@@ -31,7 +31,7 @@ void TControl::create(TForm1 &form, HWND parent, int id)
     m_form = &form;
     m_handle = makeWindow(parent, id);
     if (!m_handle)
-        throw Huevane::Failure(L"ウィンドウを作成できません");
+        throw Huevane::Failure("ウィンドウを作成できません");
     SetWindowLongPtrW(m_handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -71,7 +71,7 @@ void TControl::registerClass(const wchar_t *name)
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = name;
     if (!RegisterClassExW(&windowClass))
-        throw Huevane::Failure(L"ウィンドウクラスを登録できません");
+        throw Huevane::Failure("ウィンドウクラスを登録できません");
 }
 
 HWND TControl::makeCustom(const wchar_t *className, HWND parent, int id, DWORD style)
@@ -546,7 +546,7 @@ void TTimer::setEnabled(bool enabled)
         return;
     }
     if (!SetTimer(m_window, m_id, m_interval, nullptr))
-        throw Huevane::Failure(L"タイマーを取得できません");
+        throw Huevane::Failure("タイマーを取得できません");
     m_running = true;
     Huevane::trace("timer " + std::to_string(m_id) + " on");
 }

@@ -23,6 +23,18 @@ void showDefaultReport(const std::wstring &message)
     MessageBoxW(owner, text.c_str(), applicationTitle, MB_OK | MB_ICONERROR | modality);
 }
 
+std::wstring fromUtf8(const std::string &text)
+{
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
 void reportCurrentException() noexcept
 {
     try {
@@ -34,7 +46,7 @@ void reportCurrentException() noexcept
         } catch (const Abort &) {
             return;
         } catch (const Failure &failure) {
-            showDefaultReport(failure.message());
+            showDefaultReport(fromUtf8(failure.message()));
         } catch (const std::bad_alloc &) {
             showDefaultReport(L"Out of memory");
         } catch (const std::exception &exception) {

@@ -101,7 +101,7 @@ HFONT FontCache::get(const std::wstring &layoutFace,
     face.copy(font.lfFaceName, LF_FACESIZE - 1);
     HFONT made = CreateFontIndirectW(&font);
     if (!made)
-        throw Huevane::Failure(L"フォントを作成できません");
+        throw Huevane::Failure("フォントを作成できません");
     m_fonts.emplace(key, made);
     return made;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given needs call for, and nothing when they are present.
-# Usage: scripts/deps.sh build|run|test|bench|package|screenshot ...
+# Usage: scripts/deps.sh build|run|test|bench|package|screenshot|windows ...
 set -euo pipefail
 
 # One package a line, so that a change adds or drops a line.
@@ -45,7 +45,15 @@ packages_for() {
     screenshot)
         echo xfwm4
         ;;
-    *) echo "deps.sh: unknown need '$1' (build, run, test, bench, package or screenshot)" >&2; return 2 ;;
+    windows)
+        echo g++-mingw-w64-x86-64-posix python3
+        echo wine wine64 fonts-wine fonts-ipafont-gothic
+        echo xvfb openbox xdotool x11-utils xclip imagemagick icoutils
+        ;;
+    *)
+        echo "deps.sh: unknown need '$1' (build, run, test, bench, package, screenshot or windows)" >&2
+        return 2
+        ;;
     esac
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given needs call for, and nothing when they are present.
-# Usage: scripts/deps.sh build|run|test|bench ...
+# Usage: scripts/deps.sh build|run|test|bench|windist ...
 set -euo pipefail
 
 # One package a line, so that a change adds or drops a line.
@@ -30,7 +30,14 @@ packages_for() {
     bench)
         echo xvfb openbox valgrind python3
         ;;
-    *) echo "deps.sh: unknown need '$1' (build, run, test or bench)" >&2; return 2 ;;
+    windist)
+        echo g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+        echo nsis
+        echo zip unzip
+        echo wine wine64 fonts-wine
+        echo xvfb openbox xdotool x11-utils
+        ;;
+    *) echo "deps.sh: unknown need '$1' (build, run, test, bench or windist)" >&2; return 2 ;;
     esac
 }
 

@@ -36,6 +36,7 @@ packages_for() {
         echo zip unzip
         echo wine wine64 fonts-wine
         echo xvfb openbox xdotool x11-utils
+        echo icoutils
         ;;
     *) echo "deps.sh: unknown need '$1' (build, run, test, bench or windist)" >&2; return 2 ;;
     esac

@@ -20,7 +20,7 @@ fail() {
     exit 1
 }
 
-for tool in wine wineserver Xvfb openbox xdotool xwininfo xprop unzip wrestool; do
+for tool in wine wineserver Xvfb openbox xdotool xwininfo xprop unzip wrestool icotool; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh windist)"
 done
 [[ -f $zip_file && -f $setup_file ]] ||
@@ -41,6 +41,13 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# A home of its own: Wine links the prefix's user folders to the home's, and nothing of the run
+# reaches the real one. Wine's host menu entries are not made at all: the test looks at the
+# Start menu itself.
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
+export XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME"
 
 # A display of our own with openbox: Wine's windows get their title bar, and Alt+F4 works.
 start_display() {
@@ -67,7 +74,8 @@ start_display() {
 # A fresh prefix in the work folder. Its server is started persistent before the prefix boots,
 # so that no program of the test meets a server on its way out.
 start_prefix() {
-    export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX=$work/prefix WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     unset WINEARCH WINESERVER WINELOADER
     mkdir -p "$WINEPREFIX"
     (cd "$WINEPREFIX" && wineserver -p)
@@ -78,7 +86,7 @@ start_prefix() {
 }
 
 # The Unix path of a Windows path of the prefix.
-unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+unix_path() { realpath -m "$(winepath -u "$1" 2>/dev/null | tr -d '\r')"; }
 
 # wait_window PID: waits until the process shows Huevane's main window, mapped, with the
 # designed client area; prints its X id. A failure report also says "Huevane", so the size is
@@ -101,6 +109,17 @@ wait_window() {
     fail "no Huevane window from pid $pid within 30 s"
 }
 
+# wait_process TEXT: the pid of the first process of this prefix whose command line holds TEXT.
+wait_process() {
+    local deadline=$((SECONDS + 30)) pid
+    while ((SECONDS < deadline)); do
+        pid=$(prefix_process "$1" | head -n 1)
+        [[ -n $pid ]] && echo "$pid" && return 0
+        sleep 0.1
+    done
+    fail "no process of '$1' within 30 s"
+}
+
 # wait_exit PID SECONDS: true once the process has ended, false when the bound passed first.
 wait_exit() { timeout "$2" tail --pid="$1" -s 0.1 -f /dev/null 2>/dev/null; }
 
@@ -117,12 +136,12 @@ close_window() {
     fail "pid $pid did not end after two Alt+F4"
 }
 
-# The Windows process whose command line names the given text, in this prefix only.
+# The processes of this prefix whose command line holds the given text.
 prefix_process() {
     local proc
     for proc in /proc/[0-9]*; do
-        tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-        tr '\0' ' ' <"$proc/cmdline" 2>/dev/null | grep -qF -- "$1" && basename "$proc"
+        tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        tr '\0' ' ' 2>/dev/null <"$proc/cmdline" | grep -qF -- "$1" && basename "$proc"
     done
     return 0
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace Huevane {
+
+// One line for a debugger listening to the process (DebugView, or Wine's debugstr channel in
+// the tests): what the window did, so that a test can wait for an event instead of sleeping.
+// Costs next to nothing while no debugger listens.
+inline void trace(const std::string &line)
+{
+    OutputDebugStringA(("huevane: " + line + "\n").c_str());
+}
+
+} // namespace Huevane

@@ -25,8 +25,7 @@ exe=${HUEVANE_WINDOWS_EXE:-}
 if [[ -z $exe ]]; then
     cmake --preset windows >/dev/null
     cmake --build --preset windows
-    exe=$(find build/windows -name huevane.exe -type f -not -path '*/package/*' | head -n 1)
-    [[ -n $exe ]] || fail "the windows preset built no huevane.exe"
+    exe=build/windows/huevane.exe
 fi
 [[ -f $exe ]] || fail "no such file: $exe"
 

@@ -96,11 +96,11 @@ wine reg query "$machine_key" >/dev/null 2>&1 && fail "the install wrote $machin
 ok "the Apps & features entry is the user's, with name, version $version, publisher and icon"
 
 # --- Started from its Start-menu shortcut ---
-wine start /unix "$shortcut" >"$work/start.log" 2>&1
+WINEDEBUG=$wine_debug wine start /unix "$shortcut" >"$work/start.log" 2>&1
 pid=$(wait_process 'Programs\Huevane\huevane.exe')
 window=$(wait_window "$pid")
 ok "the Start-menu shortcut starts the installed huevane.exe, which shows its window"
-close_window "$window" "$pid"
+close_window "$window" "$pid" "$work/start.log"
 ok "the installed huevane.exe ends when its window is closed"
 
 # --- Silent uninstall, the way Apps & features runs it ---

@@ -4,7 +4,7 @@
 #
 # Every wait has a bound and says what it waited for when the bound passes.
 
-set -euo pipefail
+set -Eeuo pipefail
 
 dist_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 dist_name=$(basename "$0" .sh)
@@ -41,6 +41,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# A step that fails without a word of its own still says which it was.
+trap 'fail "line $LINENO of $(basename "${BASH_SOURCE[0]}"): $BASH_COMMAND (status $?)"' ERR
 
 # A home of its own: Wine links the prefix's user folders to the home's, and nothing of the run
 # reaches the real one. Wine's host menu entries are not made at all: the test looks at the
@@ -123,15 +125,29 @@ wait_process() {
 # wait_exit PID SECONDS: true once the process has ended, false when the bound passed first.
 wait_exit() { timeout "$2" tail --pid="$1" -s 0.1 -f /dev/null 2>/dev/null; }
 
-# close_window ID PID: asks the window to close as a user does (Alt+F4 once it is active) and
-# waits for the process to end. A key lost on the way is pressed once more, and said.
+# The program says on Wine's debug channel when its window has become active (wine_debug
+# below turns the channel on), and keys are sent only after that: a key sent earlier is lost.
+wine_debug=-all,+debugstr
+wait_active() {
+    local log=$1 deadline=$((SECONDS + 15))
+    while ((SECONDS < deadline)); do
+        grep -q 'huevane: active' "$log" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    say "the window did not say it was active within 15 s; closing it all the same"
+}
+
+# close_window ID PID LOG: asks the window to close as a user does (Alt+F4 once it is active)
+# and waits for the process to end. A key lost on the way is pressed once more, and said.
 close_window() {
-    local id=$1 pid=$2 attempt
+    local id=$1 pid=$2 log=$3 attempt
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    wait_active "$log"
     for attempt in 1 2; do
-        xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
         xdotool key --clearmodifiers alt+F4
         wait_exit "$pid" 10 && return 0
         say "no exit 10 s after Alt+F4 (attempt $attempt)"
+        xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
     done
     fail "pid $pid did not end after two Alt+F4"
 }

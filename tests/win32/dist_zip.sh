@@ -22,11 +22,11 @@ start_display
 start_prefix
 # A folder a user unpacks to; the program must not care where it is.
 cd "$unpacked"
-wine "$unpacked/huevane.exe" >"$work/huevane.log" 2>&1 &
+WINEDEBUG=$wine_debug wine "$unpacked/huevane.exe" >"$work/huevane.log" 2>&1 &
 pid=$!
 window=$(wait_window "$pid")
 ok "the unpacked huevane.exe shows its 458x240 window"
-close_window "$window" "$pid"
+close_window "$window" "$pid" "$work/huevane.log"
 status=0
 wait "$pid" || status=$?
 [[ $status -eq 0 ]] || fail "huevane.exe ended with status $status after Alt+F4"

@@ -25,7 +25,7 @@ RequestExecutionLevel user
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 ; The class of Huevane's main window, by which a running copy is found before its files are
 ; replaced or removed.
-!define WINDOW_CLASS "TForm1"
+!define WINDOW_CLASS "HuevaneTForm1"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"

@@ -42,7 +42,8 @@ cleanup() {
 }
 trap cleanup EXIT
 # A step that fails without a word of its own still says which it was.
-trap 'fail "line $LINENO of $(basename "${BASH_SOURCE[0]}"): $BASH_COMMAND (status $?)"' ERR
+on_error() { fail "line $2 of $(basename "$3"): $4 (status $1)"; }
+trap 'on_error $? $LINENO "${BASH_SOURCE[0]}" "$BASH_COMMAND"' ERR
 
 # A home of its own: Wine links the prefix's user folders to the home's, and nothing of the run
 # reaches the real one. Wine's host menu entries are not made at all: the test looks at the
@@ -97,9 +98,9 @@ wait_window() {
     local pid=$1 deadline=$((SECONDS + 30)) id size
     while ((SECONDS < deadline)); do
         kill -0 "$pid" 2>/dev/null || fail "the program (pid $pid) ended before showing its window"
-        for id in $(xdotool search --onlyvisible --name '^Huevane$' 2>/dev/null); do
-            [[ $(xdotool getwindowpid "$id" 2>/dev/null) == "$pid" ]] || continue
-            size=$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 }
+        for id in $(xdotool search --onlyvisible --name '^Huevane$' 2>/dev/null || true); do
+            [[ $(xdotool getwindowpid "$id" 2>/dev/null || true) == "$pid" ]] || continue
+            size=$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 }
                                              END { print w "x" h }')
             [[ $size == 458x240 ]] ||
                 fail "the window of pid $pid is $size, not 458x240 (a failure report?)"

@@ -4,10 +4,17 @@
 #   huevane-VERSION-win64-setup.exe  the installer (NSIS), per user, no administrator rights
 # It builds the `windows` preset first (MinGW-w64), unless HUEVANE_WINDOWS_EXE names an
 # huevane.exe already built. Runs as any user; scripts/deps.sh windist installs the tools.
-# Usage: scripts/package-windows.sh
+# Usage: scripts/package-windows.sh [--test]
+#   --test  then tests both files under Wine on Xvfb (tests/win32/dist_*.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+test_after=false
+case "${1:-}" in
+--test) test_after=true ;;
+"") ;;
+*) echo "usage: scripts/package-windows.sh [--test]" >&2; exit 2 ;;
+esac
 
 say() { printf 'package-windows.sh: %s\n' "$*"; }
 fail() {
@@ -53,3 +60,8 @@ makensis -V2 -INPUTCHARSET UTF8 \
 
 say "$(stat -c '%s bytes' "$zip")  $zip"
 say "$(stat -c '%s bytes' "$setup")  $setup"
+
+if $test_after; then
+    tests/win32/dist_zip.sh "$out"
+    tests/win32/dist_installer.sh "$out"
+fi

@@ -95,25 +95,44 @@ machine_key=${KEY/#HKCU/HKLM}
 wine reg query "$machine_key" >/dev/null 2>&1 && fail "the install wrote $machine_key"
 ok "the Apps & features entry is the user's, with name, version $version, publisher and icon"
 
+# The uninstaller hands over to a copy of itself in the scratch folder, which does the work.
+wait_uninstaller() {
+    local copy
+    for copy in $(prefix_process '\~nsu'); do
+        wait_exit "$copy" 60 || fail "the uninstaller's copy (pid $copy) did not end within 60 s"
+    done
+}
+
 # --- Started from its Start-menu shortcut ---
 WINEDEBUG=$wine_debug wine start /unix "$shortcut" >"$work/start.log" 2>&1
 pid=$(wait_process 'Programs\Huevane\huevane.exe')
 window=$(wait_window "$pid")
 ok "the Start-menu shortcut starts the installed huevane.exe, which shows its window"
-close_window "$window" "$pid" "$work/start.log"
-ok "the installed huevane.exe ends when its window is closed"
 
-# --- Silent uninstall, the way Apps & features runs it ---
+# Files in use cannot be replaced or removed: with Huevane running, a silent install stops with
+# status 2 and a silent uninstall does nothing at all.
 quiet=$(value QuietUninstallString)
 uninstaller_win=${quiet%\" /S}
 uninstaller_win=${uninstaller_win#\"}
 status=0
+timeout 120 wine "$setup_file" /S >>"$work/setup.log" 2>&1 || status=$?
+[[ $status -eq 2 ]] || fail "a silent install over the running program ended with status $status"
+timeout 120 wine "$uninstaller_win" /S >"$work/uninstall.log" 2>&1
+wait_uninstaller
+[[ $(cd "$install_dir" && ls | tr '\n' '|') == "$installed" ]] && [[ -f $shortcut ]] ||
+    fail "an uninstall while the program ran removed files: $(cd "$install_dir" && ls)"
+[[ $(value DisplayVersion) == "$version" ]] || fail "an uninstall while the program ran removed $KEY"
+kill -0 "$pid" 2>/dev/null || fail "the running program ended during the refused (un)install"
+ok "with Huevane running, a silent install stops with status 2, a silent uninstall keeps all"
+
+close_window "$window" "$pid" "$work/start.log"
+ok "the installed huevane.exe ends when its window is closed"
+
+# --- Silent uninstall, the way Apps & features runs it ---
+status=0
 timeout 120 wine "$uninstaller_win" /S >"$work/uninstall.log" 2>&1 || status=$?
 [[ $status -eq 0 ]] || fail "the silent uninstall ended with status $status"
-# The uninstaller hands over to a copy of itself in the scratch folder, which does the work.
-for copy in $(prefix_process '\~nsu'); do
-    wait_exit "$copy" 60 || fail "the uninstaller's copy (pid $copy) did not end within 60 s"
-done
+wait_uninstaller
 
 snapshot >"$work/after"
 left=$(comm -13 "$work/before" "$work/after")

@@ -31,6 +31,7 @@ packages_for() {
         echo xvfb openbox valgrind python3
         ;;
     windist)
+        echo cmake ninja-build python3
         echo g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         echo nsis
         echo zip unzip

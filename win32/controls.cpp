@@ -52,6 +52,11 @@ void TControl::applyScale(const Scale &scale, HFONT font)
     InvalidateRect(m_handle, nullptr, TRUE);
 }
 
+void TControl::traceFocus() const
+{
+    Huevane::trace(std::string("focus ") + m_layout.name);
+}
+
 void TControl::fire(Handler handler) const
 {
     if (handler && m_form)
@@ -301,6 +306,9 @@ LRESULT TPanel::message(UINT message, WPARAM wParam, LPARAM lParam)
         Huevane::trace("paint code " + m_caption);
         return 0;
     }
+    case WM_SETFOCUS:
+        traceFocus();
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     default:
@@ -326,6 +334,9 @@ HWND TScrollBar::makeWindow(HWND parent, int id)
                                nullptr);
     if (!bar)
         return nullptr;
+    SetPropW(bar, L"HuevaneScrollBar", this);
+    m_platformProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassProc)));
     // No page: the thumb is the standard size and every position up to 255 can be reached.
     SCROLLINFO info{};
     info.cbSize = sizeof info;
@@ -336,6 +347,17 @@ HWND TScrollBar::makeWindow(HWND parent, int id)
     info.nPos = m_position;
     SetScrollInfo(bar, SB_CTL, &info, FALSE);
     return bar;
+}
+
+LRESULT CALLBACK TScrollBar::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto *bar = static_cast<TScrollBar *>(GetPropW(window, L"HuevaneScrollBar"));
+    const LRESULT result = CallWindowProcW(bar->m_platformProc, window, message, wParam, lParam);
+    if (message == WM_SETFOCUS)
+        Huevane::guarded([bar] { bar->traceFocus(); });
+    if (message == WM_NCDESTROY)
+        RemovePropW(window, L"HuevaneScrollBar");
+    return result;
 }
 
 void TScrollBar::setPosition(int value)
@@ -461,6 +483,7 @@ LRESULT TButton::buttonMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS: {
         const LRESULT result = platform();
         SendMessageW(m_handle, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        traceFocus();
         return result;
     }
     case WM_KILLFOCUS: {

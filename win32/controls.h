@@ -35,6 +35,7 @@ public:
     void fire(Handler handler) const;
 
 protected:
+    void traceFocus() const;
     virtual HWND makeWindow(HWND parent, int id) = 0;
     static void registerClass(const wchar_t *name);
     HWND makeCustom(const wchar_t *className, HWND parent, int id, DWORD style);
@@ -129,6 +130,9 @@ protected:
     HWND makeWindow(HWND parent, int id) override;
 
 private:
+    static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    WNDPROC m_platformProc = nullptr;
     int m_position = Colour::channelMax;
 };
 

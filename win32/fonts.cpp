@@ -1,6 +1,7 @@
 #include "fonts.h"
 
 #include "failure.h"
+#include "trace.h"
 
 #include <array>
 #include <vector>
@@ -70,6 +71,7 @@ std::wstring installedFace(const std::wstring &layoutFace)
         }
     }
     resolved.emplace(layoutFace, face);
+    Huevane::trace("font ", layoutFace + L" -> " + face);
     return face;
 }
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the tests of the Windows downloads (dist_zip.sh, dist_installer.sh): a private X
 # display with a window manager, a fresh Wine prefix whose server stays up for the whole run, and
 # the few steps every test takes with Huevane's window. Sourced, not run.
@@ -5,6 +6,8 @@
 # Every wait has a bound and says what it waited for when the bound passes.
 
 set -Eeuo pipefail
+# Listings sort and compare byte by byte, whatever the caller's locale.
+export LC_ALL=C
 
 dist_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 dist_name=$(basename "$0" .sh)

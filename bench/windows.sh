@@ -22,6 +22,13 @@ mkdir -p "$windows_build/bench"
 floor=$windows_build/bench/win32floor.exe
 x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -Wpedantic -municode -mwindows -static -s \
     -o "$floor" "$here/win32floor.c"
+# The floor once more with huevane.exe's manifest (DPI awareness, common controls 6), to tell
+# what the manifest costs under Wine from what the window itself costs.
+floor_manifest=$windows_build/bench/win32floor-manifest.exe
+x86_64-w64-mingw32-windres -I "$source_dir/win32" "$source_dir/win32/manifest.rc" -O coff \
+    -o "$windows_build/bench/manifest.o"
+x86_64-w64-mingw32-gcc -O2 -municode -mwindows -static -s -o "$floor_manifest" \
+    "$here/win32floor.c" "$windows_build/bench/manifest.o"
 cmake -S "$source_dir" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHUEVANE_BUILD_TESTS=OFF -DHUEVANE_BUILD_BENCH=ON >/dev/null
 cmake --build "$linux_build" --target bench_probe >/dev/null
@@ -77,11 +84,14 @@ echo "bench: $runs pairs after a warm-up; $(nproc) CPUs; load $(cut -d' ' -f1-3 
 for ((run = 0; run <= runs; run++)); do
     series=$([[ $run -eq 0 ]] && echo warmup || echo "$run")
     # Alternate which goes first, so that neither always meets a warmer machine.
-    order=(product floor)
-    ((run % 2)) && order=(floor product)
+    order=(product floor floor-manifest)
+    ((run % 2)) && order=(floor-manifest floor product)
     for who in "${order[@]}"; do
-        exe=$product
-        [[ $who == floor ]] && exe=$floor
+        case $who in
+        product) exe=$product ;;
+        floor) exe=$floor ;;
+        floor-manifest) exe=$floor_manifest ;;
+        esac
         printf '%s series=%s %s\n' "$who" "$series" \
             "$("$probe" --idle 0 --settle 1500 -- wine "$exe")" >>"$results"
     done

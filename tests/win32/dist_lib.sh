@@ -141,17 +141,32 @@ wait_active() {
     say "the window did not say it was active within 15 s; closing it all the same"
 }
 
+# The window manager has made the window the active one (keys go to it); asked again every
+# second, since a request made while the window was still being mapped can go unanswered.
+wait_focused() {
+    local id=$1 deadline=$((SECONDS + 15)) asked=0
+    while ((SECONDS < deadline)); do
+        [[ $(xdotool getactivewindow 2>/dev/null || true) == "$id" ]] && return 0
+        if ((SECONDS >= asked)); then
+            xdotool windowactivate "$id" >/dev/null 2>&1 || true
+            asked=$((SECONDS + 1))
+        fi
+        sleep 0.05
+    done
+    say "the window manager did not make the window active within 15 s; pressing keys anyway"
+}
+
 # close_window ID PID LOG: asks the window to close as a user does (Alt+F4 once it is active)
 # and waits for the process to end. A key lost on the way is pressed once more, and said.
 close_window() {
     local id=$1 pid=$2 log=$3 attempt
-    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    wait_focused "$id"
     wait_active "$log"
     for attempt in 1 2; do
-        xdotool key --clearmodifiers alt+F4
+        xdotool key alt+F4
         wait_exit "$pid" 10 && return 0
         say "no exit 10 s after Alt+F4 (attempt $attempt)"
-        xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+        wait_focused "$id"
     done
     fail "pid $pid did not end after two Alt+F4"
 }

@@ -12,7 +12,8 @@ qt_preset=${HUEVANE_QT_PRESET:-ci}
 started=$SECONDS
 cmake --preset windows -DHUEVANE_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build --preset windows
-echo "windows build: $((SECONDS - started)) s, huevane.exe $(stat -c %s build/windows/huevane.exe) bytes"
+size=$(stat -c %s build/windows/huevane.exe)
+echo "windows build: $((SECONDS - started)) s, huevane.exe $size bytes"
 
 cmake --preset "$qt_preset" >/dev/null
 cmake --build --preset "$qt_preset" --target qtgeometry

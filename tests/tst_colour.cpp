@@ -33,14 +33,13 @@ public:
             ++g_failed;
         std::printf("%s: %s\n", m_ok ? "PASS" : "FAIL", m_name.c_str());
     }
-    template<typename A, typename B>
-    void equal(const A &actual, const B &expected, int line)
+    template<typename A, typename B> void equal(const A &actual, const B &expected, int line)
     {
         if (actual == expected)
             return;
         m_ok = false;
-        std::printf("  line %d: got %s, expected %s\n", line, show(actual).c_str(),
-                    show(expected).c_str());
+        std::printf(
+            "  line %d: got %s, expected %s\n", line, show(actual).c_str(), show(expected).c_str());
     }
 
 private:
@@ -214,7 +213,8 @@ void refreshWritesPreviewBeforeCode()
     Fixture f;
     f.green.setPosition(0x80);
     EQUAL(test, f.refreshes, 1);
-    EQUAL(test, f.log, (std::vector<std::string>{"g 128", "refresh", "fill FF80FF", "text #FF80FF"}));
+    EQUAL(
+        test, f.log, (std::vector<std::string>{"g 128", "refresh", "fill FF80FF", "text #FF80FF"}));
 }
 
 void refreshRunsOnlyOnRealChange()
@@ -260,8 +260,19 @@ void swatchSelection()
          255,
          255,
          255,
-         {"fill 000080", "b 0", "refresh", "fill 00FFFF", "text #FFFF00", "g 0", "refresh",
-          "fill 0000FF", "text #FF0000", "r 128", "refresh", "fill 000080", "text #800000"}},
+         {"fill 000080",
+          "b 0",
+          "refresh",
+          "fill 00FFFF",
+          "text #FFFF00",
+          "g 0",
+          "refresh",
+          "fill 0000FF",
+          "text #FF0000",
+          "r 128",
+          "refresh",
+          "fill 000080",
+          "text #800000"}},
         {"white at white changes nothing", 17, 255, 255, 255, {}},
         {"silver at silver changes nothing", 10, 192, 192, 192, {}},
         {"blue from black moves only blue",
@@ -321,8 +332,16 @@ void rampSteps()
     Fixture f;
     f.start(10, 0, 10);
     rampStep(f.channels(), darkenStep);
-    EQUAL(test, f.log, (std::vector<std::string>{"r 9", "refresh", "fill 0A0009", "text #09000A",
-                                                 "b 9", "refresh", "fill 090009", "text #090009"}));
+    EQUAL(test,
+          f.log,
+          (std::vector<std::string>{"r 9",
+                                    "refresh",
+                                    "fill 0A0009",
+                                    "text #09000A",
+                                    "b 9",
+                                    "refresh",
+                                    "fill 090009",
+                                    "text #090009"}));
 }
 
 } // namespace

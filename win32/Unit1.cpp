@@ -42,9 +42,8 @@ HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 int systemDpi()
 {
     using GetDpiForSystemFunction = UINT(WINAPI *)();
-    const auto getDpi = reinterpret_cast<GetDpiForSystemFunction>(
-        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"user32.dll"),
-                                                "GetDpiForSystem")));
+    const auto getDpi = reinterpret_cast<GetDpiForSystemFunction>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem")));
     if (getDpi)
         return static_cast<int>(getDpi());
     HDC screen = GetDC(nullptr);
@@ -53,10 +52,7 @@ int systemDpi()
     return dpi;
 }
 
-[[noreturn]] void failStart(const wchar_t *what)
-{
-    throw Huevane::Failure(what);
-}
+[[noreturn]] void failStart(const wchar_t *what) { throw Huevane::Failure(what); }
 
 } // namespace
 
@@ -121,12 +117,11 @@ TForm1::~TForm1()
 
 std::vector<TControl *> TForm1::controlsInCreationOrder()
 {
-    TControl *const members[] = {&ScrollBar1, &ScrollBar2, &ScrollBar3, &Shape1,  &Shape2,
-                                 &Shape3,     &Shape4,     &Shape5,     &Shape6,  &Shape7,
-                                 &Shape8,     &Shape9,     &Shape10,    &Shape11, &Shape12,
-                                 &Shape13,    &Shape14,    &Shape15,    &Shape16, &Shape17,
-                                 &Button1,    &Button3,    &Label1,     &Label2,  &Label3,
-                                 &Button2,    &Panel1};
+    TControl *const members[]
+        = {&ScrollBar1, &ScrollBar2, &ScrollBar3, &Shape1,  &Shape2,  &Shape3,  &Shape4,
+           &Shape5,     &Shape6,     &Shape7,     &Shape8,  &Shape9,  &Shape10, &Shape11,
+           &Shape12,    &Shape13,    &Shape14,    &Shape15, &Shape16, &Shape17, &Button1,
+           &Button3,    &Label1,     &Label2,     &Label3,  &Button2, &Panel1};
     std::vector<TControl *> ordered;
     for (const Layout::Control &control : Layout::controls) {
         for (TControl *member : members) {
@@ -170,8 +165,18 @@ void TForm1::createWindow()
     ownerClass.lpszClassName = applicationClass;
     if (!RegisterClassExW(&ownerClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         failStart(L"ウィンドウクラスを登録できません");
-    m_clipboardOwner = CreateWindowExW(
-        0, applicationClass, Layout::caption, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance(), nullptr);
+    m_clipboardOwner = CreateWindowExW(0,
+                                       applicationClass,
+                                       Layout::caption,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       HWND_MESSAGE,
+                                       nullptr,
+                                       instance(),
+                                       nullptr);
     if (!m_clipboardOwner)
         failStart(L"ウィンドウを作成できません");
 
@@ -407,9 +412,9 @@ LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
             if (controlOf(GetFocus()))
                 m_lastFocus = GetFocus();
         } else if (!HIWORD(wParam)) {
-            HWND target = m_lastFocus ? m_lastFocus
-                                      : (m_focusList.empty() ? nullptr
-                                                             : m_focusList.front()->handle());
+            HWND target = m_lastFocus
+                              ? m_lastFocus
+                              : (m_focusList.empty() ? nullptr : m_focusList.front()->handle());
             if (target)
                 SetFocus(target);
             Huevane::trace("active");
@@ -486,9 +491,8 @@ void TForm1::refreshColour()
 
 void TForm1::selectSwatch(const TShape &swatch, int swatchNumber)
 {
-    Huevane::guarded([&] {
-        Colour::selectSwatch(swatch.fill(), preset(swatchNumber), channels(), outputs());
-    });
+    Huevane::guarded(
+        [&] { Colour::selectSwatch(swatch.fill(), preset(swatchNumber), channels(), outputs()); });
 }
 
 void TForm1::rampStep(int step)

@@ -52,10 +52,7 @@ void TControl::applyScale(const Scale &scale, HFONT font)
     InvalidateRect(m_handle, nullptr, TRUE);
 }
 
-void TControl::traceFocus() const
-{
-    Huevane::trace(std::string("focus ") + m_layout.name);
-}
+void TControl::traceFocus() const { Huevane::trace(std::string("focus ") + m_layout.name); }
 
 void TControl::fire(Handler handler) const
 {
@@ -121,10 +118,7 @@ LRESULT CALLBACK TControl::customProc(HWND window, UINT message, WPARAM wParam, 
 
 // --- TShape ------------------------------------------------------------------------------------
 
-HWND TShape::makeWindow(HWND parent, int id)
-{
-    return makeCustom(L"HuevaneShape", parent, id, 0);
-}
+HWND TShape::makeWindow(HWND parent, int id) { return makeCustom(L"HuevaneShape", parent, id, 0); }
 
 void TShape::setFill(Colour::TColor colour)
 {
@@ -190,10 +184,7 @@ LRESULT TShape::message(UINT message, WPARAM wParam, LPARAM lParam)
 
 // --- TLabel ------------------------------------------------------------------------------------
 
-HWND TLabel::makeWindow(HWND parent, int id)
-{
-    return makeCustom(L"HuevaneLabel", parent, id, 0);
-}
+HWND TLabel::makeWindow(HWND parent, int id) { return makeCustom(L"HuevaneLabel", parent, id, 0); }
 
 void TLabel::applyScale(const Scale &scale, HFONT font)
 {
@@ -207,13 +198,8 @@ void TLabel::applyScale(const Scale &scale, HFONT font)
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     SelectObject(dc, previous);
     ReleaseDC(m_handle, dc);
-    SetWindowPos(m_handle,
-                 nullptr,
-                 0,
-                 0,
-                 extent.cx,
-                 extent.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(
+        m_handle, nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT TLabel::message(UINT message, WPARAM wParam, LPARAM lParam)
@@ -248,10 +234,7 @@ TPanel::TPanel(const Layout::Control &layout)
     , m_caption(narrowed(layout.text))
 {}
 
-HWND TPanel::makeWindow(HWND parent, int id)
-{
-    return makeCustom(L"HuevanePanel", parent, id, 0);
-}
+HWND TPanel::makeWindow(HWND parent, int id) { return makeCustom(L"HuevanePanel", parent, id, 0); }
 
 void TPanel::setText(const std::string &text)
 {
@@ -352,6 +335,13 @@ HWND TScrollBar::makeWindow(HWND parent, int id)
 LRESULT CALLBACK TScrollBar::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto *bar = static_cast<TScrollBar *>(GetPropW(window, L"HuevaneScrollBar"));
+    if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) {
+        // As on any scroll bar, turning the wheel down (or right) moves the thumb right; a notch
+        // is one line action, and high-resolution wheels send fractions of one that add up.
+        const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+        Huevane::guarded([&] { bar->wheel(message == WM_MOUSEWHEEL ? -delta : delta); });
+        return 0;
+    }
     const LRESULT result = CallWindowProcW(bar->m_platformProc, window, message, wParam, lParam);
     if (message == WM_SETFOCUS)
         Huevane::guarded([bar] { bar->traceFocus(); });
@@ -372,6 +362,19 @@ void TScrollBar::setPosition(int value)
     info.nPos = value;
     SetScrollInfo(m_handle, SB_CTL, &info, TRUE);
     fire(OnChange);
+}
+
+void TScrollBar::wheel(int rightwards)
+{
+    m_wheelRemainder += rightwards;
+    while (m_wheelRemainder >= WHEEL_DELTA) {
+        m_wheelRemainder -= WHEEL_DELTA;
+        scroll(SB_LINERIGHT);
+    }
+    while (m_wheelRemainder <= -WHEEL_DELTA) {
+        m_wheelRemainder += WHEEL_DELTA;
+        scroll(SB_LINELEFT);
+    }
 }
 
 void TScrollBar::scroll(int code)

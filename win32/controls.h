@@ -123,6 +123,8 @@ public:
     void setPosition(int value) override;
     // A scroll action from the user, as the scroll bar reports it to the window.
     void scroll(int code);
+    // Wheel units towards the right end; 120 (a notch) is one line action.
+    void wheel(int rightwards);
 
     Handler OnChange = nullptr;
 
@@ -133,6 +135,7 @@ private:
     static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     WNDPROC m_platformProc = nullptr;
+    int m_wheelRemainder = 0;
     int m_position = Colour::channelMax;
 };
 

@@ -41,8 +41,13 @@ const wchar_t fixedPitchFace[] = L"ＭＳ ゴシック";
 std::vector<std::wstring> substitutesOf(const std::wstring &face)
 {
     if (face == proportionalFace)
-        return {L"MS PGothic", L"IPAPGothic", L"Yu Gothic UI", L"Meiryo UI", L"MS UI Gothic",
-                L"Segoe UI", L"Tahoma"};
+        return {L"MS PGothic",
+                L"IPAPGothic",
+                L"Yu Gothic UI",
+                L"Meiryo UI",
+                L"MS UI Gothic",
+                L"Segoe UI",
+                L"Tahoma"};
     if (face == fixedPitchFace)
         return {L"MS Gothic", L"IPAGothic", L"BIZ UDGothic", L"Consolas", L"Courier New"};
     return {};

@@ -12,10 +12,7 @@ struct Scale
     int dpi = USER_DEFAULT_SCREEN_DPI;
     double factor = 1.0;
 
-    int px(int designPixels) const
-    {
-        return static_cast<int>(std::lround(designPixels * factor));
-    }
+    int px(int designPixels) const { return static_cast<int>(std::lround(designPixels * factor)); }
     // Edges are scaled, not sizes, so that neighbours that touch at 96 dpi still touch.
     RECT rect(int left, int top, int width, int height) const
     {

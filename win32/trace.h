@@ -16,7 +16,8 @@ inline void trace(const std::string &line)
 
 inline void trace(const std::string &prefix, const std::wstring &text)
 {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const int size
+        = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string utf8(size > 0 ? static_cast<std::size_t>(size - 1) : 0, '\0');
     if (size > 1)
         WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);

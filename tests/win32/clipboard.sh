@@ -77,8 +77,12 @@ grep -qx 'owner form' "$WORK/report" && grep -qx 'form disabled' "$WORK/report" 
     fail "the main window still takes input"
 box=$(xdotool search --onlyvisible --name '^Huevane$' | grep -vx "$APP_WIN" | head -n 1)
 [[ -n "$box" ]] || fail "no X window for the report"
-xdotool windowactivate --sync "$box" >/dev/null 2>&1
-xdotool key --window "$box" Return
+# Sent to the focused window, as a user's key is: a key sent to a window directly reaches Wine
+# without its release, and Wine would take the next Return for a held key's repeat.
+box_active() { [[ "$(xdotool getwindowfocus -f 2>/dev/null)" == "$box" ]]; }
+xdotool windowactivate "$box" >/dev/null 2>&1
+wait_for "the report to take the focus" box_active
+key Return
 report_gone() { ! helper report >/dev/null; }
 wait_for "the report to close" report_gone
 exec 8>&-

@@ -36,7 +36,8 @@ skip() {
 need_tools() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/deps.sh windows)"
+        command -v "$tool" >/dev/null 2>&1 ||
+            skip "$tool is not installed (scripts/deps.sh windows)"
     done
 }
 
@@ -142,7 +143,8 @@ win_begin() {
     HUEVANE="$BUILD/huevane.exe"
     HELPER="$BUILD/tests/win32/winhelper.exe"
     [[ -f "$HUEVANE" ]] || fail "no $HUEVANE"
-    WORK=$(mktemp -d "${TMPDIR:-/tmp}/huevane-wine.XXXXXX") || fail "cannot make a scratch directory"
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/huevane-wine.XXXXXX") ||
+        fail "cannot make a scratch directory"
     trap win_cleanup EXIT
     trap 'exit 129' HUP
     trap 'exit 130' INT
@@ -200,13 +202,38 @@ start_app() {
         [[ -n "$APP_WIN" ]]
     }
     wait_for "the window to be mapped" find_window
-    is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$APP_WIN" ]]; }
+    # Active for openbox is not yet the X input focus, and a key sent before that is lost.
+    is_active() {
+        [[ "$(xdotool getactivewindow 2>/dev/null)" == "$APP_WIN" &&
+            "$(xdotool getwindowfocus -f 2>/dev/null)" == "$APP_WIN" ]]
+    }
     wait_for "openbox to give the window the focus" is_active
     read -r CLIENT_X CLIENT_Y < <(xwininfo -id "$APP_WIN" |
         awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+    keyboard_ready
     START_MS=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
     mark
     say "huevane.exe (pid $APP_PID) active at client ($CLIENT_X,$CLIENT_Y) after $START_MS ms"
+}
+
+# A key sent to a program that is not yet taking keys is lost without a trace, and every later
+# check would then wait in vain. So the scripts begin with a key that shows it arrived: Tab to
+# the red slider (pressed again, said out loud, if it did not), and Shift+Tab back to
+# "Clipboard". No handler runs, and the focus is where it started.
+keyboard_ready() {
+    local tries
+    for tries in 1 2 3 4 5; do
+        mark
+        key Tab
+        local deadline=$((SECONDS + 3))
+        while ((SECONDS < deadline)) && ! traced_since_mark "focus ScrollBar1"; do sleep 0.05; done
+        traced_since_mark "focus ScrollBar1" && break
+        say "  note: Tab was lost; pressing it once more"
+    done
+    traced_since_mark "focus ScrollBar1" || fail "the window takes no keys"
+    mark
+    key shift+Tab
+    wait_trace "focus Button1"
 }
 
 # Closes the window as a user does (Alt+F4) and expects status 0.
@@ -221,9 +248,11 @@ close_app() {
     [[ "$APP_STATUS" == 0 ]] || fail "huevane.exe ended with status $APP_STATUS, expected 0"
 }
 
-# Mouse on a point of the client area. click X Y [BUTTON]; press/release X Y [BUTTON].
-click() { xdotool mousemove --sync $((CLIENT_X + $1)) $((CLIENT_Y + $2)) click "${3:-1}"; }
-press() { xdotool mousemove --sync $((CLIENT_X + $1)) $((CLIENT_Y + $2)) mousedown "${3:-1}"; }
+# Mouse on a point of the client area. click X Y [BUTTON]; press/release X Y [BUTTON]. The X
+# server takes the motion and the button in order, so there is nothing to wait for between
+# them (`mousemove --sync` to where the pointer already is waits for a motion that never comes).
+click() { xdotool mousemove $((CLIENT_X + $1)) $((CLIENT_Y + $2)) click "${3:-1}"; }
+press() { xdotool mousemove $((CLIENT_X + $1)) $((CLIENT_Y + $2)) mousedown "${3:-1}"; }
 release() { xdotool mouseup "${1:-1}"; }
 key() { xdotool key --clearmodifiers "$@"; }
 

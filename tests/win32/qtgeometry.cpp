@@ -22,14 +22,19 @@ int main(int argc, char **argv)
     }
     QApplication::processEvents();
     std::vector<std::string> lines;
-    for (const QWidget *control : form.findChildren<QWidget *>(QString(),
-                                                              Qt::FindDirectChildrenOnly)) {
+    for (const QWidget *control :
+         form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (control->objectName().isEmpty())
             continue;
         const QRect box = control->geometry();
         char line[128];
-        std::snprintf(line, sizeof line, "%s %d %d %d %d",
-                      control->objectName().toUtf8().constData(), box.x(), box.y(), box.width(),
+        std::snprintf(line,
+                      sizeof line,
+                      "%s %d %d %d %d",
+                      control->objectName().toUtf8().constData(),
+                      box.x(),
+                      box.y(),
+                      box.width(),
                       box.height());
         lines.push_back(line);
     }

@@ -22,7 +22,8 @@ grep -qx 'style minimize sysmenu' "$WORK/geometry" || fail "$(sed -n 3p "$WORK/g
 actions=$(xprop -id "$APP_WIN" _NET_WM_ALLOWED_ACTIONS)
 [[ "$actions" != *MAXIMIZE* && "$actions" != *RESIZE* && "$actions" == *MINIMIZE* &&
     "$actions" == *CLOSE* ]] || fail "the window manager allows: $actions"
-[[ "$(xprop -id "$APP_WIN" WM_NAME)" == *'"Huevane"' ]] || fail "caption: $(xprop -id "$APP_WIN" WM_NAME)"
+caption=$(xprop -id "$APP_WIN" WM_NAME)
+[[ "$caption" == *'"Huevane"' ]] || fail "caption: $caption"
 ok "outer (211,120), client 458x240, minimise and close only, caption Huevane"
 
 check "every control stands where the Qt window has it"
@@ -35,7 +36,8 @@ grep -v '^client ' "$qt_geometry" | sort >"$WORK/qt-geometry"
 differences=$(join "$WORK/qt-geometry" "$WORK/win32-geometry" | awk '
     { same = $2 == $6 && $3 == $7 && $5 == $9
       width = $1 ~ /^Label/ ? ($8 - $4 >= 0 && $8 - $4 <= 1) : $4 == $8
-      if (!(same && width)) print "  " $1 ": Qt " $2 "," $3 " " $4 "x" $5 ", Win32 " $6 "," $7 " " $8 "x" $9 }')
+      if (!(same && width))
+          print "  " $1 ": Qt " $2 "," $3 " " $4 "x" $5 ", Win32 " $6 "," $7 " " $8 "x" $9 }')
 [[ -z "$differences" ]] || fail "the windows differ:"$'\n'"$differences"
 [[ $(join "$WORK/qt-geometry" "$WORK/win32-geometry" | wc -l) -eq $(wc -l <"$WORK/qt-geometry") &&
     $(wc -l <"$WORK/qt-geometry") -eq $(wc -l <"$WORK/win32-geometry") ]] ||
@@ -48,21 +50,28 @@ check "start state: white preview in a black outline, #FFFFFF, focus on Clipboar
 [[ "$(painted_code)" == "#FFFFFF" ]] || fail "code panel painted '$(painted_code)'"
 [[ $(trace_count 'refresh #FFFFFF') -eq 0 ]] || fail "a refresh ran while the window was built"
 import -silent -window root -depth 8 "rgb:$WORK/screen.rgb" || fail "cannot grab the screen"
-pixel() { od -An -tu1 -j $((((CLIENT_Y + $2) * 1024 + CLIENT_X + $1) * 3)) -N3 "$WORK/screen.rgb" | xargs; }
+pixel() {
+    od -An -tu1 -j $((((CLIENT_Y + $2) * 1024 + CLIENT_X + $1) * 3)) -N3 "$WORK/screen.rgb" | xargs
+}
 for p in "8 8 0 0 0" "192 168 0 0 0" "9 9 255 255 255" "191 167 255 255 255"; do
     read -r x y r g b <<<"$p"
-    [[ "$(pixel "$x" "$y")" == "$r $g $b" ]] || fail "pixel ($x,$y) is $(pixel "$x" "$y"), expected $r $g $b"
+    [[ "$(pixel "$x" "$y")" == "$r $g $b" ]] ||
+        fail "pixel ($x,$y) is $(pixel "$x" "$y"), expected $r $g $b"
 done
 ok "outline black at (0,0) and (184,160) of the preview, white inside, focus on Button1"
 
 check "Tab walks Clipboard, R, G, B, Bright, Dark; Shift+Tab goes back; arrows reach the panel"
 walk=()
+defaults=("$(helper defaults | xargs)")
 for _ in 1 2 3 4 5 6; do
     mark
     key Tab
     wait_for "a focus change" grep -q . <(since_mark | grep '^focus ')
     walk+=("$(focused)")
+    defaults+=("$(helper defaults | xargs)")
 done
+[[ "$(printf '%s,' "${defaults[@]}")" == "Button1,,,,Button3,Button2,Button1," ]] ||
+    fail "default button along the walk: $(printf '%s,' "${defaults[@]}")"
 [[ "${walk[*]}" == "ScrollBar1 ScrollBar2 ScrollBar3 Button3 Button2 Button1" ]] ||
     fail "Tab visited: ${walk[*]}"
 mark
@@ -80,7 +89,8 @@ wait_trace "focus Panel1"
 mark
 key Left
 wait_trace "focus Button2"
-ok "Tab: ${walk[*]}; Shift+Tab to Dark; Right: Panel1, Clipboard; Left: Panel1, Dark"
+ok "Tab: ${walk[*]}; only the focused button shown as default"
+ok "Shift+Tab to Dark; Right: Panel1, Clipboard; Left: Panel1, Dark"
 
 check "Space and Enter on a focused Dark change nothing"
 mark
@@ -99,6 +109,16 @@ got=$(since_mark | grep '^refresh' | xargs)
 [[ "$got" == "refresh #FEFFFF refresh #00FFFF refresh #FFFFFF" ]] ||
     fail "Right, Left, Home, Left, End gave: $got"
 ok "Right at 255 and Left at 0 did nothing; Left, Home and End refreshed once each"
+
+check "a wheel notch on the red slider is one line action"
+mark
+xdotool mousemove $((CLIENT_X + 330)) $((CLIENT_Y + 28)) click 4
+wait_trace "refresh #FEFFFF"
+xdotool click 5
+wait_trace "refresh #FFFFFF"
+[[ $(since_mark | grep -c '^refresh') -eq 2 ]] ||
+    fail "two notches gave: $(since_mark | grep '^refresh' | xargs)"
+ok "wheel up: #FEFFFF, wheel down: #FFFFFF"
 
 check "arrow and track clicks on the green slider step by one"
 # The green slider: 228..449 wide at top 48, 16 high; arrows at its ends, the thumb at 255.
@@ -157,7 +177,9 @@ mark
 key Tab
 wait_trace "focus Button1"
 since_mark | grep '^refresh' && fail "the ramp went on after the release (above)"
-steps=$(awk '/OutputDebugStringA "huevane: timer 1 on/{t0=$1+0} /huevane: refresh #F5F5F5/{t=$1+0} END{printf "%d", (t-t0)*1000}' FS=: "$WORK/app.err")
+# Wine's timestamps (seconds) lead each trace line.
+steps=$(awk -F: '/"huevane: timer 1 on/ { t0 = $1 } /"huevane: refresh #F5F5F5/ { t = $1 }
+    END { printf "%d", (t - t0) * 1000 }' "$WORK/app.err")
 ((steps >= 10 * 45)) || fail "10 steps took $steps ms: faster than 50 ms a step"
 ok "ten steps in $steps ms (at least 450), none after the release"
 

@@ -2,6 +2,7 @@
 // clipboard and the failure report.
 //
 //   winhelper geometry   the window's outer corner, client area and every control's box
+//   winhelper defaults   the push buttons shown as the default button
 //   winhelper formats    the clipboard's formats, in the order they were placed
 //   winhelper text       the CF_TEXT item's bytes in hex, and the block's size
 //   winhelper hold       opens the clipboard, says "held", and keeps it open until stdin ends
@@ -18,7 +19,8 @@ namespace {
 
 std::string utf8(const std::wstring &text)
 {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const int size
+        = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(size > 0 ? static_cast<std::size_t>(size - 1) : 0, '\0');
     if (size > 1)
         WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
@@ -64,8 +66,10 @@ int geometry()
     const LONG style = GetWindowLongW(form, GWL_STYLE);
     std::printf("outer %ld %ld\n", outer.left, outer.top);
     std::printf("client %ld %ld\n", client.right, client.bottom);
-    std::printf("style%s%s%s%s\n", style & WS_THICKFRAME ? " sizing" : "",
-                style & WS_MAXIMIZEBOX ? " maximize" : "", style & WS_MINIMIZEBOX ? " minimize" : "",
+    std::printf("style%s%s%s%s\n",
+                style & WS_THICKFRAME ? " sizing" : "",
+                style & WS_MAXIMIZEBOX ? " maximize" : "",
+                style & WS_MINIMIZEBOX ? " minimize" : "",
                 style & WS_SYSMENU ? " sysmenu" : "");
     for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         const int index = GetDlgCtrlID(child) - 100;
@@ -74,8 +78,25 @@ int geometry()
         RECT box;
         GetWindowRect(child, &box);
         MapWindowPoints(nullptr, form, reinterpret_cast<POINT *>(&box), 2);
-        std::printf("%s %ld %ld %ld %ld\n", Layout::controls[static_cast<std::size_t>(index)].name,
-                    box.left, box.top, box.right - box.left, box.bottom - box.top);
+        std::printf("%s %ld %ld %ld %ld\n",
+                    Layout::controls[static_cast<std::size_t>(index)].name,
+                    box.left,
+                    box.top,
+                    box.right - box.left,
+                    box.bottom - box.top);
+    }
+    return 0;
+}
+
+// The push buttons shown as the default button.
+int defaults()
+{
+    HWND form = mainWindow();
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int index = GetDlgCtrlID(child) - 100;
+        if (classOf(child) == L"Button"
+            && (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            std::printf("%s\n", Layout::controls[static_cast<std::size_t>(index)].name);
     }
     return 0;
 }
@@ -166,6 +187,8 @@ int main(int argc, char **argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "geometry")
         return geometry();
+    if (command == "defaults")
+        return defaults();
     if (command == "formats")
         return formats();
     if (command == "text")

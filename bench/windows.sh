@@ -40,7 +40,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-winbench.XXXXXX")
 x_pids=()
 cleanup() {
     local pid
-    [[ -d ${WINEPREFIX:-/nonexistent} ]] && timeout 20 wineserver -k 2>/dev/null || true
+    if [[ ${WINEPREFIX:-} == "$work/prefix" && -d $WINEPREFIX ]]; then
+        timeout 20 wineserver -k 2>/dev/null || true
+    fi
     for pid in "${x_pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done

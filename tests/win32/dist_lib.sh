@@ -33,8 +33,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-$dist_name.XXXXXX")
 x_pids=()
 cleanup() {
     local pid
-    # Ends every process of this prefix, ours alone: the server is the prefix's own.
-    [[ -d ${WINEPREFIX:-/nonexistent} ]] && timeout 20 wineserver -k 2>/dev/null || true
+    # Ends every process of this run's prefix, and of no other.
+    if [[ ${WINEPREFIX:-} == "$work/prefix" && -d $WINEPREFIX ]]; then
+        timeout 20 wineserver -k 2>/dev/null || true
+    fi
     for pid in "${x_pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done

@@ -335,6 +335,8 @@ HWND TScrollBar::makeWindow(HWND parent, int id)
 LRESULT CALLBACK TScrollBar::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto *bar = static_cast<TScrollBar *>(GetPropW(window, L"HuevaneScrollBar"));
+    if (!bar)
+        return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) {
         // As on any scroll bar, turning the wheel down (or right) moves the thumb right; a notch
         // is one line action, and high-resolution wheels send fractions of one that add up.
@@ -436,6 +438,8 @@ HWND TButton::makeWindow(HWND parent, int id)
 LRESULT CALLBACK TButton::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto *button = static_cast<TButton *>(GetPropW(window, L"HuevaneButton"));
+    if (!button)
+        return DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
     Huevane::guarded([&] { result = button->buttonMessage(message, wParam, lParam); });
     if (message == WM_NCDESTROY)

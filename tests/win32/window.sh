@@ -211,6 +211,21 @@ wait_trace "focus Button1"
 since_mark | grep -E '^(refresh|timer)' && fail "the left release did more (above)"
 ok "stopped by the right release; the left release changed nothing"
 
+check "minimising and restoring keeps the colour, the code and the focus"
+mark
+key Tab Tab
+wait_trace "focus ScrollBar2"
+before=$(painted_code)
+xdotool windowminimize "$APP_WIN"
+unmapped() { ! xwininfo -id "$APP_WIN" 2>/dev/null | grep -q IsViewable; }
+wait_for "the window to be minimised" unmapped
+mark
+xdotool windowactivate "$APP_WIN" >/dev/null 2>&1
+wait_trace "focus ScrollBar2"
+since_mark | grep -E '^(refresh|copied|timer)' && fail "restoring ran a handler (above)"
+wait_trace "paint code $before"
+ok "focus back on the green slider, the code still $before"
+
 check "Alt+F4 ends the program with status 0"
 close_app
 ok "status 0"

@@ -176,12 +176,9 @@ QString silentServer()
     const QString display = qEnvironmentVariable("DISPLAY");
     const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     QStringList servers;
-    const bool waylandFirst = platform.startsWith(u"wayland")
-                              || (platform.isEmpty()
-                                  && qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland");
-    if (!wayland.isEmpty() && (waylandFirst || platform.isEmpty()))
+    if (!wayland.isEmpty() && (platform.isEmpty() || platform.contains(u"wayland")))
         servers << QStringLiteral("the Wayland compositor at WAYLAND_DISPLAY=%1").arg(wayland);
-    if (!display.isEmpty() && !platform.startsWith(u"wayland"))
+    if (!display.isEmpty() && (platform.isEmpty() || platform.contains(u"xcb")))
         servers << QStringLiteral("the X server at DISPLAY=%1").arg(display);
     if (servers.isEmpty())
         return QStringLiteral("the display server does not answer");
@@ -249,9 +246,10 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         return;
     }
     if (noThread) {
-        std::fprintf(stderr,
-                     "huevane: cannot go on: a thread cannot be created (%s)\n",
-                     qPrintable(message.mid(threadFailed.size()).trimmed().remove(u'(').remove(u')')));
+        std::fprintf(
+            stderr,
+            "huevane: cannot go on: a thread cannot be created (%s)\n",
+            qPrintable(message.mid(threadFailed.size()).trimmed().remove(u'(').remove(u')')));
         std::fflush(stderr);
         std::_Exit(startFailedStatus);
     }
@@ -307,8 +305,8 @@ void findAccessibilityBus()
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen)
         return;
-    const auto property = xcb_get_property(
-        connection, 0, screen->root, atomReply->atom, XCB_ATOM_STRING, 0, 1024);
+    const auto property
+        = xcb_get_property(connection, 0, screen->root, atomReply->atom, XCB_ATOM_STRING, 0, 1024);
     auto value = Xcb::reply(xcb_get_property_reply(connection, property, nullptr));
     if (!value || value->format != 8 || xcb_get_property_value_length(value.get()) <= 0)
         return;
@@ -478,12 +476,19 @@ QString startFailureReason(const StartTrace &trace)
 
 bool isStartNoise(QStringView line)
 {
-    static const QRegularExpression noise(QStringLiteral(
-        R"re(^(QStandardPaths: |Fontconfig error: Cannot load default config file)"
-        R"re(|qt\.qpa\.plugin: Could not (find|load) the Qt platform plugin ")"
-        R"re(|Failed to create wl_display \()"
-        R"re(|error: XDG_RUNTIME_DIR is invalid or not set in the environment\.))re"));
-    return noise.match(line.toString()).hasMatch();
+    static const char *const remarks[] = {
+        "QStandardPaths: ",
+        "Fontconfig error: Cannot load default config file",
+        "qt.qpa.plugin: Could not find the Qt platform plugin \"",
+        "qt.qpa.plugin: Could not load the Qt platform plugin \"",
+        "Failed to create wl_display (",
+        "error: XDG_RUNTIME_DIR is invalid or not set in the environment.",
+    };
+    for (const char *remark : remarks) {
+        if (line.startsWith(QLatin1String(remark)))
+            return true;
+    }
+    return false;
 }
 
 bool prepareProcess()
@@ -629,6 +634,8 @@ void quitOnTerminationSignals(QObject *owner)
 
 void boundClosing()
 {
+    // A window shown and a loop that ran are a start that worked, painted or not.
+    startupFinished();
 #if defined(Q_OS_UNIX)
     if (!g_guarded)
         return;

@@ -29,6 +29,10 @@ ROWS=(
     "tmp-read-only|1|^huevane: cannot open a window: the X server at :[0-9]+ refused the connection: not authorised"
     "tmp-no-inodes|1|^huevane: cannot open a window: the X server at :[0-9]+ refused the connection: not authorised"
     "no-session-bus|0|"
+    "quiet-runtime-dir|0|"
+    "quiet-fontconfig|0|"
+    "quiet-platform-list|0|"
+    "quiet-wayland-fallback|0|"
 )
 
 # --- The table: every row in its own process, all at once ----------------------------------
@@ -115,7 +119,11 @@ finish() {
     local deadline=$((SECONDS + BOUND + 1)) elapsed lines got left
     until app_exited; do
         if ((SECONDS >= deadline)); then
-            describe_hang
+            # Not describe_hang: it asks the X server, which may be the one that hangs.
+            if command -v gdb >/dev/null 2>&1; then
+                timeout 30 gdb -p "$APP_PID" -batch -ex 'thread apply all bt' 2>/dev/null |
+                    grep -E '^(Thread|#)' | head -n 40 >&2
+            fi
             kill -9 "$APP_PID" 2>/dev/null
             fail "$ROW: still running ${BOUND}s after it was provoked; stderr: $(head -c 600 "$WORK/app.err")"
         fi
@@ -152,10 +160,10 @@ finish() {
     ok "status $APP_STATUS in ${elapsed}s; $( [[ -s "$WORK/app.err" ]] && cat "$WORK/app.err" || echo 'nothing printed')"
 }
 
-# A server of our own with openbox, the program's window on it.
+# app_up [NAME=VALUE...]: a server of our own with openbox, the program's window on it.
 app_up() {
     start_x
-    launch ''
+    launch '' "$@"
     find_window() {
         app_exited && fail "huevane exited during start-up with status $APP_STATUS: $(cat "$WORK/app.err")"
         APP_WIN=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -n 1)
@@ -303,6 +311,21 @@ no-session-bus)
     unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
     [[ ! -e "$XDG_RUNTIME_DIR/bus" ]] || fail "a bus in the scratch runtime directory"
     app_up
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    ;;
+quiet-*)
+    # Starts that work after the libraries have remarked on something they worked around.
+    case $ROW in
+    quiet-runtime-dir)
+        mkdir -m 0755 "$WORK/open-runtime"
+        app_up XDG_RUNTIME_DIR="$WORK/open-runtime"
+        ;;
+    quiet-fontconfig) app_up FONTCONFIG_FILE="$WORK/missing-fonts.conf" ;;
+    quiet-platform-list) app_up 'QT_QPA_PLATFORM=bogus;xcb' ;;
+    quiet-wayland-fallback) app_up 'QT_QPA_PLATFORM=wayland;xcb' WAYLAND_DISPLAY=huevane-e2e-none ;;
+    esac
     PROVOKED_AT=$EPOCHREALTIME
     kill -TERM "$APP_PID"
     finish

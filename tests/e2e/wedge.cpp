@@ -26,10 +26,8 @@ int silent()
             return 1;
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
-        const int length = std::snprintf(address.sun_path + 1,
-                                         sizeof address.sun_path - 1,
-                                         "/tmp/.X11-unix/X%d",
-                                         display);
+        const int length = std::snprintf(
+            address.sun_path + 1, sizeof address.sun_path - 1, "/tmp/.X11-unix/X%d", display);
         const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(length));
         if (::bind(listener, reinterpret_cast<sockaddr *>(&address), size) == 0
             && ::listen(listener, 16) == 0) {

@@ -26,6 +26,9 @@ packages_for() {
         echo binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64
         echo valgrind
         echo sway wtype grim jq
+        echo dbus-daemon
+        echo dbus-bin
+        echo dbus-x11
         ;;
     bench)
         echo xvfb openbox valgrind python3

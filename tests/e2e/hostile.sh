@@ -29,6 +29,8 @@ ROWS=(
     "tmp-read-only|1|^huevane: cannot open a window: the X server at :[0-9]+ refused the connection: not authorised"
     "tmp-no-inodes|1|^huevane: cannot open a window: the X server at :[0-9]+ refused the connection: not authorised"
     "no-session-bus|0|"
+    "screen-reader-bus|0|"
+    "session-bus|0|"
     "quiet-runtime-dir|0|"
     "quiet-fontconfig|0|"
     "quiet-platform-list|0|"
@@ -311,6 +313,43 @@ no-session-bus)
     unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
     [[ ! -e "$XDG_RUNTIME_DIR/bus" ]] || fail "a bus in the scratch runtime directory"
     app_up
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    ;;
+screen-reader-bus | session-bus)
+    # Where the desktop provides a bus, the program is on it: the accessibility bus that the
+    # root window names (as an accessibility stack outside our session does), or the session
+    # bus on which the accessibility bridge looks for one.
+    need_tools dbus-daemon dbus-send
+    unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+    spawn dbus-daemon --session --nofork --nosyslog --print-address=1 >"$WORK/bus" 2>"$WORK/bus.log"
+    bus_up() { grep -q '^unix:' "$WORK/bus"; }
+    wait_for "the bus to listen" bus_up
+    bus=$(head -n 1 "$WORK/bus")
+    if [[ $ROW == screen-reader-bus ]]; then
+        start_x
+        xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$bus" || fail "cannot name the bus on the root window"
+        launch ''
+        find_window() {
+            app_exited && fail "huevane exited during start-up with status $APP_STATUS: $(cat "$WORK/app.err")"
+            [[ -n "$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null)" ]]
+        }
+        wait_for "huevane's window to be mapped" find_window
+    else
+        app_up DBUS_SESSION_BUS_ADDRESS="$bus"
+    fi
+    on_bus() {
+        local name
+        for name in $(dbus-send --bus="$bus" --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.ListNames 2>/dev/null | grep -oE '":[0-9.]+"' | tr -d '"'); do
+            dbus-send --bus="$bus" --print-reply --dest=org.freedesktop.DBus / \
+                org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null |
+                grep -qw "uint32 $APP_PID" && return 0
+        done
+        return 1
+    }
+    wait_for "huevane to be on the bus" on_bus
     PROVOKED_AT=$EPOCHREALTIME
     kill -TERM "$APP_PID"
     finish

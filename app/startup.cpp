@@ -502,9 +502,10 @@ bool prepareProcess()
             if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
                 files = raised;
         }
-        // Beyond a few thousand the count is not worth making: there is room either way.
-        const rlim_t counted = std::min<rlim_t>(files.rlim_cur, 4096);
-        const rlim_t needed = rlim_t(openDescriptors(counted) + descriptorsNeeded);
+        // With a few thousand there is room however many we were handed: not worth counting.
+        const rlim_t needed = files.rlim_cur >= 4096
+                                  ? 0
+                                  : rlim_t(openDescriptors(files.rlim_cur) + descriptorsNeeded);
         if (files.rlim_cur < needed) {
             std::fprintf(stderr,
                          "huevane: cannot start: at most %llu files may be open (ulimit -n), "

@@ -9,8 +9,9 @@ source "$(dirname "$0")/lib.sh"
 # Seconds a row may take from the moment it is provoked: only a hang passes it.
 readonly BOUND=10
 
-# row NAME STATUS LINE: the table. LINE is an extended regular expression the one line must
-# match; empty means that nothing may be printed. STATUS "signal" means ended by the signal sent.
+# NAME|STATUS|LINE: the table. LINE is an extended regular expression the one line must match;
+# empty means that nothing may be printed. STATUS "signal" means ended by the SIGTERM sent. At
+# close, the line is the last-resort bound's, or the hand-over's where that gives up first.
 ROWS=(
     "thread-vmem|1|^huevane: cannot open a window: a thread cannot be created \(.+\)$"
     "thread-nproc|1|^huevane: cannot open a window: a thread cannot be created \(.+\)$"
@@ -23,8 +24,8 @@ ROWS=(
     "silent-socket|1|^huevane: cannot open a window: the X server at DISPLAY=:[0-9]+ does not answer$"
     "stopped-at-start|1|^huevane: cannot open a window: the X server at DISPLAY=:[0-9]+ does not answer$"
     "sigterm-at-start|signal|"
-    "stopped-at-close|0|^huevane: closing did not finish within 3 s"
-    "grab-at-close|0|^huevane: closing did not finish within 3 s"
+    "stopped-at-close|0|^huevane: (closing did not finish within 3 s|the copied code could not be kept after exit: )"
+    "grab-at-close|0|^huevane: (closing did not finish within 3 s|the copied code could not be kept after exit: )"
     "tmp-full|1|^huevane: cannot open a window: the X server at :[0-9]+ refused the connection: not authorised"
     "tmp-read-only|1|^huevane: cannot open a window: the X server at :[0-9]+ refused the connection: not authorised"
     "tmp-no-inodes|1|^huevane: cannot open a window: the X server at :[0-9]+ refused the connection: not authorised"

@@ -136,18 +136,18 @@ finish() {
     awk -v e="$elapsed" -v b="$BOUND" 'BEGIN { exit !(e <= b) }' ||
         fail "$ROW: took ${elapsed}s, more than ${BOUND}s"
     if [[ "$want_status" == signal ]]; then
-        [[ "$APP_STATUS" == 143 ]] || fail "$ROW: status $APP_STATUS, expected the end by SIGTERM (143)"
+        [[ "$APP_STATUS" == 143 ]] || fail "$ROW: status $APP_STATUS after ${elapsed}s, expected the end by SIGTERM (143)"
     else
         [[ "$APP_STATUS" == "$want_status" ]] ||
-            fail "$ROW: status $APP_STATUS, expected $want_status; stderr: $(head -c 600 "$WORK/app.err")"
+            fail "$ROW: status $APP_STATUS after ${elapsed}s, expected $want_status; stderr: $(head -c 600 "$WORK/app.err")"
     fi
     lines=$(awk 'END { print NR }' "$WORK/app.err")
     if [[ -z "$want_line" ]]; then
-        [[ $lines -eq 0 ]] || fail "$ROW: printed $lines lines, expected none: $(head -c 600 "$WORK/app.err")"
+        [[ $lines -eq 0 ]] || fail "$ROW: status $APP_STATUS after ${elapsed}s, $lines lines, expected none: $(head -c 600 "$WORK/app.err")"
     else
-        [[ $lines -eq 1 ]] || fail "$ROW: printed $lines lines, expected one: $(head -c 600 "$WORK/app.err")"
+        [[ $lines -eq 1 ]] || fail "$ROW: status $APP_STATUS after ${elapsed}s, $lines lines, expected one: $(head -c 600 "$WORK/app.err")"
         grep -qE -- "$want_line" "$WORK/app.err" ||
-            fail "$ROW: the line does not match /$want_line/: $(cat "$WORK/app.err")"
+            fail "$ROW: status $APP_STATUS after ${elapsed}s, the line does not match /$want_line/: $(cat "$WORK/app.err")"
     fi
     [[ -s "$WORK/app.out" ]] && fail "$ROW: wrote to stdout: $(head -c 300 "$WORK/app.out")"
     got=$(find "$WORK/run" -mindepth 1 | head -n 5)

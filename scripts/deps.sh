@@ -29,6 +29,7 @@ packages_for() {
         echo dbus-daemon
         echo dbus-bin
         echo dbus-x11
+        echo xauth
         ;;
     bench)
         echo xvfb openbox valgrind python3

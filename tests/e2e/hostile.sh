@@ -44,7 +44,7 @@ if [[ $# -lt 3 ]]; then
     e2e_begin "${1:-}"
     WEDGE=${2:-}
     [[ -x "$WEDGE" ]] || fail "no wedge helper given: '$WEDGE'"
-    need_tools Xvfb openbox xdotool xclip xprop xauth mcookie
+    need_tools Xvfb openbox xdotool xclip xprop
     failed=()
     pids=()
     names=()
@@ -186,6 +186,7 @@ copy_code() {
 # A server that admits only the holders of its cookie, and an authority file with a wrong one.
 start_x_with_cookie() {
     local cookie
+    need_tools xauth mcookie
     cookie=$(mcookie)
     xauth -q -f "$WORK/server.auth" add :0 . "$cookie" 2>/dev/null || fail "cannot write the authority"
     : >"$WORK/display"
@@ -219,8 +220,9 @@ thread-vmem)
     if nm -D "$HUEVANE" 2>/dev/null | grep -q __asan_init || ldd "$HUEVANE" | grep -q libasan; then
         skip "the sanitizers reserve more address space than any limit that leaves room to start"
     fi
+    # Libraries take about 85 MB, a start with its threads about 150 MB.
     start_x
-    launch 'ulimit -v 100000'
+    launch 'ulimit -v 115000'
     finish
     ;;
 thread-nproc)
@@ -233,6 +235,10 @@ thread-nproc)
     [[ -z "$(pgrep -u "$user")" ]] || skip "$user already runs processes"
     chmod 0711 "$WORK"
     chown -R "$user" "$WORK/run" "$WORK/runtime"
+    # The build tree may be where that user cannot go (a clone in /root).
+    mkdir -m 0755 "$WORK/bin"
+    install -m 0755 "$HUEVANE" "$WORK/bin/huevane"
+    HUEVANE=$WORK/bin/huevane
     start_x
     # Only the user's own processes count against its limit, so the prepare step runs as root
     # and the limit is set by the last shell before the program.

@@ -24,6 +24,9 @@ ROWS=(
     "silent-socket|1|^huevane: cannot open a window: the X server at DISPLAY=:[0-9]+ does not answer$"
     "stopped-at-start|1|^huevane: cannot open a window: the X server at DISPLAY=:[0-9]+ does not answer$"
     "sigterm-at-start|signal|"
+    "sigint-running|0|"
+    "sighup-running|0|"
+    "stopped-at-close-twice|signal|"
     "stopped-at-close|0|^huevane: (closing did not finish within 3 s|the copied code could not be kept after exit: )"
     "grab-at-close|0|^huevane: (closing did not finish within 3 s|the copied code could not be kept after exit: )"
     "tmp-full|1|^huevane: cannot open a window: the X server at :[0-9]+ refused the connection: not authorised"
@@ -136,6 +139,7 @@ finish() {
     awk -v e="$elapsed" -v b="$BOUND" 'BEGIN { exit !(e <= b) }' ||
         fail "$ROW: took ${elapsed}s, more than ${BOUND}s"
     if [[ "$want_status" == signal ]]; then
+        # Ended by the signal, as though not caught: no line, no core.
         [[ "$APP_STATUS" == 143 ]] || fail "$ROW: status $APP_STATUS after ${elapsed}s, expected the end by SIGTERM (143)"
     else
         [[ "$APP_STATUS" == "$want_status" ]] ||
@@ -281,6 +285,26 @@ stopped-at-start | sigterm-at-start)
         PROVOKED_AT=$EPOCHREALTIME
         kill -TERM "$APP_PID"
     fi
+    finish
+    kill -CONT "$xvfb"
+    ;;
+sigint-running | sighup-running)
+    # Ctrl+C in a terminal, a hang-up: the window closes its usual way.
+    app_up
+    PROVOKED_AT=$EPOCHREALTIME
+    sig=${ROW%-running}; kill "-${sig^^}" "$APP_PID"
+    finish
+    ;;
+stopped-at-close-twice)
+    # Asked a second time while closing waits for the server: ended at once.
+    app_up
+    copy_code
+    xvfb=${E2E_PIDS[0]}
+    kill -STOP "$xvfb"
+    kill -TERM "$APP_PID"
+    sleep 0.5
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
     finish
     kill -CONT "$xvfb"
     ;;

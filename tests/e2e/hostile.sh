@@ -177,7 +177,18 @@ app_up() {
         [[ -n "$APP_WIN" ]]
     }
     # The pid searched is the program's own: env and bash exec into it.
-    wait_for "huevane's window to be mapped" find_window
+    local deadline=$((SECONDS + E2E_DEADLINE))
+    until find_window; do
+        if ((SECONDS >= deadline)); then
+            say "no window: $(xwininfo -root -tree 2>&1 | grep -ci huevane) huevane windows in the tree" >&2
+            xwininfo -root -tree 2>&1 | grep -i -B2 huevane | head -n 20 >&2
+            say "openbox: $(ps -o pid=,stat=,time= -p "${E2E_PIDS[1]}")" >&2
+            timeout 30 gdb -p "$APP_PID" -batch -ex 'thread apply all bt' 2>/dev/null |
+                grep -E '^(Thread|#)' | head -n 40 >&2
+            fail "timed out after ${E2E_DEADLINE}s waiting for huevane's window to be mapped"
+        fi
+        sleep 0.1
+    done
     wait_for "the window to be active" activate
 }
 

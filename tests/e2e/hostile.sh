@@ -12,26 +12,33 @@ readonly BOUND=10
 # NAME|STATUS|LINE: the table. LINE is an extended regular expression the one line must match;
 # empty means that nothing may be printed. STATUS "signal" means ended by the SIGTERM sent. At
 # close, the line is the last-resort bound's, or the hand-over's where that gives up first.
+no_thread='^huevane: cannot open a window: a thread cannot be created \(.+\)$'
+few_files='files may be open \(ulimit -n\), and Huevane needs [0-9]+$'
+silent='^huevane: cannot open a window: the X server at DISPLAY=:[0-9]+ does not answer$'
+cut_short='^huevane: (closing did not finish within 3 s|'\
+'the copied code could not be kept after exit: )'
+refused='^huevane: cannot open a window: '\
+'the X server at :[0-9]+ refused the connection: not authorised'
 ROWS=(
-    "thread-vmem|1|^huevane: cannot open a window: a thread cannot be created \(.+\)$"
-    "thread-nproc|1|^huevane: cannot open a window: a thread cannot be created \(.+\)$"
-    "files-16|1|^huevane: cannot start: at most 16 files may be open \(ulimit -n\), and Huevane needs [0-9]+$"
-    "files-12|1|^huevane: cannot start: at most 12 files may be open \(ulimit -n\), and Huevane needs [0-9]+$"
-    "files-10|1|^huevane: cannot start: at most 10 files may be open \(ulimit -n\), and Huevane needs [0-9]+$"
-    "files-8|1|^huevane: cannot start: at most 8 files may be open \(ulimit -n\), and Huevane needs [0-9]+$"
-    "files-6|1|^huevane: cannot start: at most 6 files may be open \(ulimit -n\), and Huevane needs [0-9]+$"
+    "thread-vmem|1|$no_thread"
+    "thread-nproc|1|$no_thread"
+    "files-16|1|^huevane: cannot start: at most 16 $few_files"
+    "files-12|1|^huevane: cannot start: at most 12 $few_files"
+    "files-10|1|^huevane: cannot start: at most 10 $few_files"
+    "files-8|1|^huevane: cannot start: at most 8 $few_files"
+    "files-6|1|^huevane: cannot start: at most 6 $few_files"
     "files-soft-10|0|"
-    "silent-socket|1|^huevane: cannot open a window: the X server at DISPLAY=:[0-9]+ does not answer$"
-    "stopped-at-start|1|^huevane: cannot open a window: the X server at DISPLAY=:[0-9]+ does not answer$"
+    "silent-socket|1|$silent"
+    "stopped-at-start|1|$silent"
     "sigterm-at-start|signal|"
     "sigint-running|0|"
     "sighup-running|0|"
     "stopped-at-close-twice|signal|"
-    "stopped-at-close|0|^huevane: (closing did not finish within 3 s|the copied code could not be kept after exit: )"
-    "grab-at-close|0|^huevane: (closing did not finish within 3 s|the copied code could not be kept after exit: )"
-    "tmp-full|1|^huevane: cannot open a window: the X server at :[0-9]+ refused the connection: not authorised"
-    "tmp-read-only|1|^huevane: cannot open a window: the X server at :[0-9]+ refused the connection: not authorised"
-    "tmp-no-inodes|1|^huevane: cannot open a window: the X server at :[0-9]+ refused the connection: not authorised"
+    "stopped-at-close|0|$cut_short"
+    "grab-at-close|0|$cut_short"
+    "tmp-full|1|$refused"
+    "tmp-read-only|1|$refused"
+    "tmp-no-inodes|1|$refused"
     "no-session-bus|0|"
     "screen-reader-bus|0|"
     "session-bus|0|"

@@ -35,6 +35,9 @@ packages_for() {
         echo clipit
         echo diodon
         echo gpaste-2
+        echo dbus-bin
+        echo dbus-x11
+        echo xauth
         ;;
     bench)
         echo xvfb openbox valgrind python3

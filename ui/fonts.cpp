@@ -47,12 +47,134 @@ QString desktopFixedFace()
 #endif
 }
 
-// Qt takes a face for fixed-pitch only where fontconfig spaces it "mono". The Japanese gothic
-// faces are "dual" (half-width Latin, full-width kana and kanji), and some Latin monospace faces
-// declare no spacing at all; Qt counts both kinds as proportional, and so a fixed-pitch layout
-// face standing in for one of them would not be fixed-pitch. Only faces that Qt itself reports
-// as fixed-pitch are taken: the preferred ones first (for a Qt that counts "dual" as fixed), then
-// the desktop's monospace face, and failing both the first installed one that writes Latin.
+// Qt takes a face for fixed-pitch only where fontconfig spaces it "mono" (or "charcell"). The
+// Japanese gothic faces are "dual" (half-width Latin, full-width kana and kanji), and some Latin
+// monospace faces declare no spacing at all; Qt counts both kinds as proportional, and so a
+// fixed-pitch layout face standing in for one of them would not be fixed-pitch. Only faces that
+// Qt itself would report as fixed-pitch are taken: the preferred ones first (for a Qt that counts
+// "dual" as fixed), then the desktop's monospace face, and failing both the first installed one
+// that writes Latin.
+#if defined(HUEVANE_HAVE_FONTCONFIG)
+
+// The installed faces with their spacing, one entry per family and spacing. Listing them is a
+// walk over fontconfig's cache; asking Qt instead would have it load and sort its whole font list.
+class InstalledFaces
+{
+public:
+    explicit InstalledFaces(const char *language = nullptr)
+    {
+        FcPattern *pattern = FcPatternCreate();
+        if (language)
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8 *>(language));
+        FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
+        m_faces = FcFontList(nullptr, pattern, objects);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+    }
+    ~InstalledFaces()
+    {
+        if (m_faces)
+            FcFontSetDestroy(m_faces);
+    }
+    InstalledFaces(const InstalledFaces &) = delete;
+    InstalledFaces &operator=(const InstalledFaces &) = delete;
+
+    // Installed under that name, or under one of its other names.
+    bool contains(const QString &family) const
+    {
+        for (int i = 0; m_faces && i < m_faces->nfont; ++i) {
+            if (hasFamily(m_faces->fonts[i], family))
+                return true;
+        }
+        return false;
+    }
+
+    // Installed under that name (any of its names), and every style of it spaced fixed.
+    bool isFixedPitch(const QString &family) const
+    {
+        bool found = false;
+        for (int i = 0; m_faces && i < m_faces->nfont; ++i) {
+            if (!hasFamily(m_faces->fonts[i], family))
+                continue;
+            if (!isFixed(m_faces->fonts[i]))
+                return false;
+            found = true;
+        }
+        return found;
+    }
+
+    // The first fixed-pitch family in Qt's order (by name, case ignored), or nothing.
+    QString firstFixedPitch() const
+    {
+        QString first;
+        for (int i = 0; m_faces && i < m_faces->nfont; ++i) {
+            FcChar8 *value = nullptr;
+            if (FcPatternGetString(m_faces->fonts[i], FC_FAMILY, 0, &value) != FcResultMatch)
+                continue;
+            const QString family = QString::fromUtf8(reinterpret_cast<const char *>(value));
+            if ((first.isEmpty() || family.compare(first, Qt::CaseInsensitive) < 0)
+                && isFixedPitch(family))
+                first = family;
+        }
+        return first;
+    }
+
+private:
+    static bool hasFamily(FcPattern *face, const QString &family)
+    {
+        FcChar8 *value = nullptr;
+        for (int n = 0; FcPatternGetString(face, FC_FAMILY, n, &value) == FcResultMatch; ++n) {
+            if (family.compare(QString::fromUtf8(reinterpret_cast<const char *>(value)),
+                               Qt::CaseInsensitive)
+                == 0)
+                return true;
+        }
+        return false;
+    }
+
+    static bool isFixed(FcPattern *face)
+    {
+        int spacing = FC_PROPORTIONAL;
+        FcPatternGetInteger(face, FC_SPACING, 0, &spacing);
+        return spacing >= FC_MONO;
+    }
+
+    FcFontSet *m_faces = nullptr;
+};
+
+struct FixedPitchChoice
+{
+    QStringList substitutes;
+    QString face; // the face Qt ends up with for the layout's face
+};
+
+FixedPitchChoice chooseFixedPitch(const QString &layoutFace, const QStringList &preferred)
+{
+    const InstalledFaces installed;
+    QStringList faces;
+    const auto take = [&faces, &installed](const QString &family) {
+        if (!family.isEmpty() && !faces.contains(family, Qt::CaseInsensitive)
+            && installed.isFixedPitch(family))
+            faces.append(family);
+    };
+    for (const QString &family : preferred)
+        take(family);
+    take(desktopFixedFace());
+    if (faces.isEmpty())
+        take(InstalledFaces("en").firstFixedPitch());
+    // Qt takes the layout's face where it is installed, and otherwise the first substitute.
+    const bool substituted = !faces.isEmpty() && !installed.contains(layoutFace);
+    return {faces, substituted ? faces.first() : layoutFace};
+}
+
+#else
+
+struct FixedPitchChoice
+{
+    QStringList substitutes;
+    QString face;
+};
+
 QStringList fixedPitchFaces(const QStringList &preferred)
 {
     const QStringList installed = QFontDatabase::families();
@@ -76,6 +198,26 @@ QStringList fixedPitchFaces(const QStringList &preferred)
     return faces;
 }
 
+// Qt resolves the layout's face through the substitutes itself.
+FixedPitchChoice chooseFixedPitch(const QString &layoutFace, const QStringList &preferred)
+{
+    return {fixedPitchFaces(preferred), layoutFace};
+}
+
+#endif
+
+const FixedPitchChoice &fixedPitchChoice()
+{
+    static const FixedPitchChoice choice = [] {
+        const QString layoutFace = QString::fromUtf16(layoutFixedPitchFace);
+        FixedPitchChoice chosen = chooseFixedPitch(
+            layoutFace, {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
+        QFont::insertSubstitutions(layoutFace, chosen.substitutes);
+        return chosen;
+    }();
+    return choice;
+}
+
 } // namespace
 
 void registerProportionalSubstitutes()
@@ -90,16 +232,9 @@ void registerProportionalSubstitutes()
     Q_UNUSED(registered)
 }
 
-void registerFixedPitchSubstitutes()
-{
-    static const bool registered = [] {
-        QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
-                                   fixedPitchFaces({QStringLiteral("IPAGothic"),
-                                                    QStringLiteral("Noto Sans Mono CJK JP")}));
-        return true;
-    }();
-    Q_UNUSED(registered)
-}
+void registerFixedPitchSubstitutes() { fixedPitchChoice(); }
+
+QString fixedPitchFace() { return fixedPitchChoice().face; }
 
 void registerFontSubstitutes()
 {

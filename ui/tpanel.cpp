@@ -36,6 +36,14 @@ QFont TPanel::captionFont() const
     return font();
 }
 
+QFont TPanel::drawingFont() const
+{
+    QFont drawn = captionFont();
+    if (drawn.family() == QStringView(layoutFixedPitchFace))
+        drawn.setFamilies({fixedPitchFace()});
+    return drawn;
+}
+
 void TPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -59,7 +67,7 @@ void TPanel::paintEvent(QPaintEvent *)
     const QRectF field = grid.cells(rect().adjusted(2, 2, -2, -2));
     painter.fillRect(field, colours.color(QPalette::Button));
     painter.setPen(colours.color(QPalette::WindowText));
-    painter.setFont(captionFont());
+    painter.setFont(drawingFont());
     painter.drawText(field, Qt::AlignCenter | Qt::TextSingleLine, m_caption);
 }
 

@@ -26,6 +26,9 @@ public:
     // paints, after the window is on screen: a QFontInfo or QFontMetrics of font() taken before
     // that would resolve a face without them, and Qt would keep that face for the caption.
     QFont captionFont() const;
+    // captionFont() with the face Qt resolves it to named first, which is what the caption is
+    // drawn in: the same face, found without Qt first looking for a face that is not installed.
+    QFont drawingFont() const;
 
 signals:
     void captionChanged(const QString &caption);

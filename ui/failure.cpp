@@ -34,8 +34,19 @@ void cancelPressInProgress()
     Qt::MouseButtons held = QGuiApplication::mouseButtons();
     if (held == Qt::NoButton)
         return;
+    // Qt hands the release to the pressed control whichever of our windows it is sent to.
     QWidget *window = QApplication::activeWindow();
-    if (!window || !window->windowHandle())
+    if (!window || !window->windowHandle()) {
+        window = nullptr;
+        const QWidgetList topLevels = QApplication::topLevelWidgets();
+        for (QWidget *candidate : topLevels) {
+            if (candidate->isVisible() && candidate->windowHandle()) {
+                window = candidate;
+                break;
+            }
+        }
+    }
+    if (!window)
         return;
     const QPointF outside(-1, -1);
     const QPointF global = window->windowHandle()->mapToGlobal(outside);

@@ -56,91 +56,73 @@ QString desktopFixedFace()
 // that writes Latin.
 #if defined(HUEVANE_HAVE_FONTCONFIG)
 
-// The installed faces with their spacing, one entry per family and spacing. Listing them is a
-// walk over fontconfig's cache; asking Qt instead would have it load and sort its whole font list.
-class InstalledFaces
+// What fontconfig lists for a pattern: the family names and the spacing of each installed face
+// that matches it, one entry per distinct pair. Asked about one face by name, this is a walk
+// over fontconfig's cache; asking Qt instead would have it load its whole font list.
+class FaceList
 {
 public:
-    explicit InstalledFaces(const char *language = nullptr)
+    FaceList(const char *object, const QByteArray &value, int spacing = -1)
     {
         FcPattern *pattern = FcPatternCreate();
-        if (language)
-            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8 *>(language));
+        FcPatternAddString(pattern, object, reinterpret_cast<const FcChar8 *>(value.constData()));
+        if (spacing >= 0)
+            FcPatternAddInteger(pattern, FC_SPACING, spacing);
         FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
         m_faces = FcFontList(nullptr, pattern, objects);
         FcObjectSetDestroy(objects);
         FcPatternDestroy(pattern);
     }
-    ~InstalledFaces()
+    ~FaceList()
     {
         if (m_faces)
             FcFontSetDestroy(m_faces);
     }
-    InstalledFaces(const InstalledFaces &) = delete;
-    InstalledFaces &operator=(const InstalledFaces &) = delete;
+    FaceList(const FaceList &) = delete;
+    FaceList &operator=(const FaceList &) = delete;
 
-    // Installed under that name, or under one of its other names.
-    bool contains(const QString &family) const
-    {
-        for (int i = 0; m_faces && i < m_faces->nfont; ++i) {
-            if (hasFamily(m_faces->fonts[i], family))
-                return true;
-        }
-        return false;
-    }
+    int size() const { return m_faces ? m_faces->nfont : 0; }
 
-    // Installed under that name (any of its names), and every style of it spaced fixed.
-    bool isFixedPitch(const QString &family) const
+    // Every face listed is spaced fixed, as Qt requires of a fixed-pitch family.
+    bool allFixed() const
     {
-        bool found = false;
-        for (int i = 0; m_faces && i < m_faces->nfont; ++i) {
-            if (!hasFamily(m_faces->fonts[i], family))
-                continue;
-            if (!isFixed(m_faces->fonts[i]))
+        for (int i = 0; i < size(); ++i) {
+            int spacing = FC_PROPORTIONAL;
+            FcPatternGetInteger(m_faces->fonts[i], FC_SPACING, 0, &spacing);
+            if (spacing < FC_MONO)
                 return false;
-            found = true;
         }
-        return found;
+        return true;
     }
 
-    // The first fixed-pitch family in Qt's order (by name, case ignored), or nothing.
-    QString firstFixedPitch() const
+    // The first family name in Qt's order (by name, case ignored), or nothing.
+    QString firstFamily() const
     {
         QString first;
-        for (int i = 0; m_faces && i < m_faces->nfont; ++i) {
+        for (int i = 0; i < size(); ++i) {
             FcChar8 *value = nullptr;
             if (FcPatternGetString(m_faces->fonts[i], FC_FAMILY, 0, &value) != FcResultMatch)
                 continue;
             const QString family = QString::fromUtf8(reinterpret_cast<const char *>(value));
-            if ((first.isEmpty() || family.compare(first, Qt::CaseInsensitive) < 0)
-                && isFixedPitch(family))
+            if (first.isEmpty() || family.compare(first, Qt::CaseInsensitive) < 0)
                 first = family;
         }
         return first;
     }
 
 private:
-    static bool hasFamily(FcPattern *face, const QString &family)
-    {
-        FcChar8 *value = nullptr;
-        for (int n = 0; FcPatternGetString(face, FC_FAMILY, n, &value) == FcResultMatch; ++n) {
-            if (family.compare(QString::fromUtf8(reinterpret_cast<const char *>(value)),
-                               Qt::CaseInsensitive)
-                == 0)
-                return true;
-        }
-        return false;
-    }
-
-    static bool isFixed(FcPattern *face)
-    {
-        int spacing = FC_PROPORTIONAL;
-        FcPatternGetInteger(face, FC_SPACING, 0, &spacing);
-        return spacing >= FC_MONO;
-    }
-
     FcFontSet *m_faces = nullptr;
 };
+
+// Installed under that name (or under one of its other names).
+bool isInstalled(const QString &family) { return FaceList(FC_FAMILY, family.toUtf8()).size() > 0; }
+
+// Installed, and every style of it spaced fixed.
+bool isFixedPitch(const QString &family)
+{
+    const FaceList faces(FC_FAMILY, family.toUtf8());
+    return faces.size() > 0 && faces.allFixed();
+}
 
 struct FixedPitchChoice
 {
@@ -150,20 +132,19 @@ struct FixedPitchChoice
 
 FixedPitchChoice chooseFixedPitch(const QString &layoutFace, const QStringList &preferred)
 {
-    const InstalledFaces installed;
     QStringList faces;
-    const auto take = [&faces, &installed](const QString &family) {
+    const auto take = [&faces](const QString &family) {
         if (!family.isEmpty() && !faces.contains(family, Qt::CaseInsensitive)
-            && installed.isFixedPitch(family))
+            && isFixedPitch(family))
             faces.append(family);
     };
     for (const QString &family : preferred)
         take(family);
     take(desktopFixedFace());
     if (faces.isEmpty())
-        take(InstalledFaces("en").firstFixedPitch());
+        take(FaceList(FC_LANG, QByteArrayLiteral("en"), FC_MONO).firstFamily());
     // Qt takes the layout's face where it is installed, and otherwise the first substitute.
-    const bool substituted = !faces.isEmpty() && !installed.contains(layoutFace);
+    const bool substituted = !faces.isEmpty() && !isInstalled(layoutFace);
     return {faces, substituted ? faces.first() : layoutFace};
 }
 

@@ -38,10 +38,13 @@ QFont TPanel::captionFont() const
 
 QFont TPanel::drawingFont() const
 {
-    QFont drawn = captionFont();
-    if (drawn.family() == QStringView(layoutFixedPitchFace))
-        drawn.setFamilies({fixedPitchFace()});
-    return drawn;
+    if (!m_drawingFontKnown) {
+        m_drawingFont = captionFont();
+        if (m_drawingFont.family() == QStringView(layoutFixedPitchFace))
+            m_drawingFont.setFamilies({fixedPitchFace()});
+        m_drawingFontKnown = true;
+    }
+    return m_drawingFont;
 }
 
 void TPanel::paintEvent(QPaintEvent *)
@@ -69,6 +72,13 @@ void TPanel::paintEvent(QPaintEvent *)
     painter.setPen(colours.color(QPalette::WindowText));
     painter.setFont(drawingFont());
     painter.drawText(field, Qt::AlignCenter | Qt::TextSingleLine, m_caption);
+}
+
+void TPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_drawingFontKnown = false;
+    QWidget::changeEvent(event);
 }
 
 void TPanel::keyPressEvent(QKeyEvent *event)

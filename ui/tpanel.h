@@ -36,7 +36,11 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString m_caption;
+    // Kept between paints, so that the caption's font engine is looked up once.
+    mutable QFont m_drawingFont;
+    mutable bool m_drawingFontKnown = false;
 };

@@ -40,8 +40,9 @@ QFont TPanel::drawingFont() const
 {
     if (!m_drawingFontKnown) {
         m_drawingFont = captionFont();
+        // Qt looks the name up again on every paint, lower-cased; given so, it is used as is.
         if (m_drawingFont.family() == QStringView(layoutFixedPitchFace))
-            m_drawingFont.setFamilies({fixedPitchFace()});
+            m_drawingFont.setFamilies({fixedPitchFace().toLower()});
         m_drawingFontKnown = true;
     }
     return m_drawingFont;

@@ -60,6 +60,16 @@ int runMainWindow(const MainWindowFactory &createMainWindow)
 int runProgram(const char *programPath)
 {
     StartupCapture capture;
+    // Named before the application object exists, so that whatever Qt shows while it comes up
+    // is captioned with the title too: on Windows, Qt's box for a missing platform plugin takes
+    // the application name. Elsewhere the name stays the X11 window class, which the desktop
+    // entry's StartupWMClass matches.
+#if defined(Q_OS_WIN)
+    QApplication::setApplicationName(QString::fromUtf16(applicationTitle));
+#else
+    QApplication::setApplicationName(QStringLiteral("huevane"));
+#endif
+    QApplication::setApplicationDisplayName(QString::fromUtf16(applicationTitle));
     // Qt acts on options it finds in argv (-style, -reverse, -qwindowtitle ...): it gets none.
     int argc = 1;
     char *argv[] = {const_cast<char *>(programPath), nullptr};
@@ -67,8 +77,6 @@ int runProgram(const char *programPath)
     capture.started();
     quitOnTerminationSignals(&application);
 
-    QApplication::setApplicationName(QStringLiteral("huevane"));
-    QApplication::setApplicationDisplayName(QString::fromUtf16(applicationTitle));
     QApplication::setApplicationVersion(QStringLiteral(HUEVANE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(HUEVANE_APP_ID));
     // Decoded from the compiled-in data: read as a file, the icon would have every image plugin

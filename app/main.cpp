@@ -4,5 +4,7 @@
 int main(int argc, char **argv)
 {
     Huevane::protectStandardStreams();
+    if (!Huevane::prepareProcess())
+        return 1;
     return Huevane::runProgram(argc > 0 && argv[0] ? argv[0] : "huevane");
 }

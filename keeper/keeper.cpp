@@ -321,8 +321,8 @@ std::size_t Keeper::answer(const Request &request)
         return notifyBytes;
     }
     if (request.target == m_atoms.multiple) {
-        // The conversions asked for are in the requestor's property: read it without waiting,
-        // answer() again once the reply is there.
+        // The conversions asked for are in the requestor's property: it is read without
+        // waiting, and answerMultiples() answers once the reply is there.
         if (request.property == XCB_NONE || m_multiples.size() >= multiplesInFlight) {
             notify(request, XCB_NONE);
             return notifyBytes;
@@ -335,7 +335,7 @@ std::size_t Keeper::answer(const Request &request)
                                              0,
                                              2 * pairsPerMultiple);
         m_multiples.push_back({request, cookie.sequence});
-        return 24;
+        return 24; // the GetProperty request
     }
     std::size_t written = notifyBytes;
     const bool answered = convert(request.requestor, request.target, property, written);

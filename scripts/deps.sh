@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given needs call for, and nothing when they are present.
-# Usage: scripts/deps.sh build|run|test|bench|package|screenshot ...
+# Usage: scripts/deps.sh build|run|test|bench|package|screenshot|windows|windist ...
 set -euo pipefail
 
 # One package a line, so that a change adds or drops a line.
@@ -36,6 +36,9 @@ packages_for() {
         echo clipit
         echo diodon
         echo gpaste-2
+        echo dbus-bin
+        echo dbus-x11
+        echo xauth
         echo xwayland
         echo x11-xserver-utils
         echo kwin-wayland
@@ -51,7 +54,25 @@ packages_for() {
     screenshot)
         echo xfwm4
         ;;
-    *) echo "deps.sh: unknown need '$1' (build, run, test, bench, package or screenshot)" >&2; return 2 ;;
+    windows)
+        echo g++-mingw-w64-x86-64-posix python3
+        echo wine wine64 fonts-wine fonts-ipafont-gothic
+        echo xvfb openbox xdotool x11-utils xclip imagemagick icoutils
+        ;;
+    windist)
+        echo cmake ninja-build python3
+        echo g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+        echo nsis
+        echo zip unzip
+        echo wine wine64 fonts-wine
+        echo xvfb openbox xdotool x11-utils
+        echo icoutils
+        ;;
+    *)
+        echo "deps.sh: unknown need '$1' (build, run, test, bench, package, screenshot," \
+            "windows or windist)" >&2
+        return 2
+        ;;
     esac
 }
 

@@ -11,6 +11,37 @@
 
 #include <memory>
 
+namespace {
+
+// The faces Qt's own font database counts as fixed-pitch, chosen as the program chooses them:
+// the preferred faces, the desktop's fixed face, failing both the first one that writes Latin.
+// Asked the slow way, through Qt's whole font list, which the program itself never loads for it.
+QStringList fixedPitchChoiceOfQt()
+{
+    const QStringList installed = QFontDatabase::families();
+    QStringList faces;
+    const auto take = [&](const QString &family) {
+        if (!faces.contains(family, Qt::CaseInsensitive)
+            && installed.contains(family, Qt::CaseInsensitive)
+            && QFontDatabase::isFixedPitch(family))
+            faces << family.toLower();
+    };
+    take(QStringLiteral("IPAGothic"));
+    take(QStringLiteral("Noto Sans Mono CJK JP"));
+    const QFontInfo desktop(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    if (desktop.fixedPitch())
+        take(desktop.family());
+    const QStringList latin = QFontDatabase::families(QFontDatabase::Latin);
+    for (const QString &family : latin) {
+        if (!faces.isEmpty())
+            break;
+        take(family);
+    }
+    return faces;
+}
+
+} // namespace
+
 class TestFonts : public QObject
 {
     Q_OBJECT
@@ -37,11 +68,24 @@ void TestFonts::fixedPitchSubstitutes()
         QVERIFY2(faces.contains(desktop.family(), Qt::CaseInsensitive),
                  qPrintable(faces.join(u',')));
 
+    // The same faces, in the same order, as Qt's own database would give. CTest also runs this
+    // with a desktop whose fixed font is proportional, where the last resort is taken.
+    QStringList chosen;
+    for (const QString &face : faces)
+        chosen << face.toLower();
+    QCOMPARE(chosen, fixedPitchChoiceOfQt());
+
     QFont code(QStringLiteral("ＭＳ ゴシック"));
     code.setPixelSize(13);
     const QFontInfo used(code);
     QVERIFY2(used.fixedPitch(), qPrintable(used.family()));
     QVERIFY(faces.contains(used.family(), Qt::CaseInsensitive));
+
+    // The panel draws its caption in a font that names the resolved face directly; it must be
+    // the face Qt resolves the layout's face to.
+    TPanel panel;
+    panel.setFont(code);
+    QCOMPARE(QFontInfo(panel.drawingFont()).family(), used.family());
 
     QFont text(QStringLiteral("ＭＳ Ｐゴシック"));
     text.setPixelSize(12);
@@ -92,6 +136,7 @@ void TestFonts::codePanelResolvesFixedPitch()
     const QFontInfo used(panel->font());
     QVERIFY2(used.fixedPitch(), qPrintable(used.family()));
     QVERIFY2(faces.contains(used.family(), Qt::CaseInsensitive), qPrintable(used.family()));
+    QCOMPARE(QFontInfo(panel->drawingFont()).family(), used.family());
 }
 
 QTEST_MAIN(TestFonts)

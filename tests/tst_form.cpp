@@ -118,6 +118,8 @@ private slots:
     void arrowKeysOnSlider();
     void enterAndEscape_data();
     void enterAndEscape();
+    void heldKeyOnButton_data();
+    void heldKeyOnButton();
 
     void pressFocusesButtonOnlyWithLeft_data();
     void pressFocusesButtonOnlyWithLeft();
@@ -696,6 +698,55 @@ void TestForm::enterAndEscape()
     QCOMPARE(captions.size(), 0);
     QVERIFY(!m_form->Timer1()->isEnabled());
     QVERIFY(!m_form->Timer2()->isEnabled());
+}
+
+void TestForm::heldKeyOnButton_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("clicks");
+
+    // Held for three repeats. Each press of Enter is a click; Space clicks once, when let go.
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Return held on Clipboard") << "Button1" << int(Qt::Key_Return) << none << 4;
+    QTest::newRow("Enter held on Clipboard") << "Button1" << int(Qt::Key_Enter) << none << 4;
+    QTest::newRow("keypad Enter held on Clipboard")
+        << "Button1" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 4;
+    QTest::newRow("Space held on Clipboard") << "Button1" << int(Qt::Key_Space) << none << 1;
+    QTest::newRow("Return held on Dark") << "Button2" << int(Qt::Key_Return) << none << 4;
+    QTest::newRow("Space held on Bright") << "Button3" << int(Qt::Key_Space) << none << 1;
+}
+
+void TestForm::heldKeyOnButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, clicks);
+
+    QVERIFY(showActive());
+    auto *button = qobject_cast<TButton *>(control(focus));
+    QVERIFY(button);
+    button->setFocus(Qt::OtherFocusReason);
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+
+    // As a keyboard repeats a held key: a marked release and press after the first press.
+    QTest::simulateEvent(button, true, key, modifiers, text, false);
+    for (int i = 0; i < 3; ++i) {
+        QTest::simulateEvent(button, false, key, modifiers, text, true);
+        QTest::simulateEvent(button, true, key, modifiers, text, true);
+    }
+    QTest::simulateEvent(button, false, key, modifiers, text, false);
+
+    QCOMPARE(clicked.size(), clicks);
+    // Each click of "Clipboard" is an export; the clipboard ends the same.
+    QCOMPARE(m_clipboard->texts,
+             focus == u"Button1" ? QStringList(clicks, QStringLiteral("#FFFFFF")) : QStringList());
+    QVERIFY(!m_form->Timer1()->isEnabled());
+    QVERIFY(!m_form->Timer2()->isEnabled());
+    QVERIFY(!button->isDown());
 }
 
 void TestForm::pressFocusesButtonOnlyWithLeft_data()

@@ -6,9 +6,11 @@
 #include "report.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 
+#include <new>
 #include <stdexcept>
 
 class TestReport : public QObject
@@ -20,7 +22,12 @@ private slots:
     void fullStop();
     void failureInHandlerIsReportedAndProgramGoesOn();
     void abortIsSilent();
+    void foreignExceptionsAreReportedToo_data();
     void foreignExceptionsAreReportedToo();
+    void heldKeyDoesNotDismissTheReport_data();
+    void heldKeyDoesNotDismissTheReport();
+    void innerHandlerLeavesTheReportToTheOuter_data();
+    void innerHandlerLeavesTheReportToTheOuter();
     void failedStartShowsOneReportAndNoWindow();
     void exceptionEscapingAnEventIsCaughtByTheApplication();
 };
@@ -93,14 +100,120 @@ void TestReport::abortIsSilent()
     QVERIFY(catcher.reports().isEmpty());
 }
 
+void TestReport::foreignExceptionsAreReportedToo_data()
+{
+    QTest::addColumn<QString>("thrown");
+    QTest::addColumn<QString>("shown");
+
+    // What has no message of its own is told in Japanese, as the toolkit's own messages are.
+    QTest::newRow("a standard exception") << "runtime_error"
+                                          << "disk full.";
+    QTest::newRow("out of memory") << "bad_alloc"
+                                   << "メモリが不足しています.";
+    QTest::newRow("not an exception at all") << "int"
+                                             << "予期しないエラーが発生しました.";
+}
+
 void TestReport::foreignExceptionsAreReportedToo()
 {
+    QFETCH(QString, thrown);
+    QFETCH(QString, shown);
+
     ModalCatcher catcher;
-    Huevane::guarded([] { throw std::runtime_error("disk full"); });
-    Huevane::guarded([] { throw 42; });
-    QCOMPARE(catcher.reports().size(), 2);
-    QCOMPARE(catcher.reports().at(0).text, QStringLiteral("disk full."));
-    QVERIFY(!catcher.reports().at(1).text.isEmpty());
+    Huevane::guarded([&] {
+        if (thrown == u"runtime_error")
+            throw std::runtime_error("disk full");
+        if (thrown == u"bad_alloc")
+            throw std::bad_alloc();
+        throw 42;
+    });
+    QCOMPARE(catcher.reports().size(), 1);
+    QCOMPARE(catcher.reports().first().caption, QStringLiteral("Huevane"));
+    QCOMPARE(catcher.reports().first().text, shown);
+}
+
+void TestReport::heldKeyDoesNotDismissTheReport_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<bool>("dismissed");
+
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Return held") << int(Qt::Key_Return) << none << true << false;
+    QTest::newRow("keypad Enter held")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true << false;
+    QTest::newRow("Space held") << int(Qt::Key_Space) << none << true << false;
+    QTest::newRow("Return pressed anew") << int(Qt::Key_Return) << none << false << true;
+    QTest::newRow("Space pressed anew") << int(Qt::Key_Space) << none << false << true;
+}
+
+// Enter held on "Clipboard" goes on repeating into the report that its export opened.
+void TestReport::heldKeyDoesNotDismissTheReport()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, repeat);
+    QFETCH(bool, dismissed);
+
+    ModalCatcher catcher;
+    bool open = false;
+    catcher.whileShown = [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(box && focus && box->isAncestorOf(focus));
+        // A repeat comes as a release and a press, both marked.
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), repeat);
+            QApplication::sendEvent(focus, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), repeat);
+            QApplication::sendEvent(focus, &release);
+        }
+        open = box->isVisible();
+    };
+    Huevane::guarded([] { throw Huevane::Failure("クリップボードを開くことができません"); });
+    QCOMPARE(catcher.reports().size(), 1);
+    QCOMPARE(open, !dismissed);
+}
+
+void TestReport::innerHandlerLeavesTheReportToTheOuter_data()
+{
+    QTest::addColumn<bool>("passedOn");
+
+    QTest::newRow("passed on where the inner handler ran") << true;
+    QTest::newRow("never passed on") << false;
+}
+
+// A handler run inside another keeps its failure; the outer one ends where it is passed on, and
+// reports it once in any case.
+void TestReport::innerHandlerLeavesTheReportToTheOuter()
+{
+    QFETCH(bool, passedOn);
+
+    ModalCatcher catcher;
+    int reportsInside = -1;
+    bool outerWentOn = false;
+    Huevane::guarded([&] {
+        Huevane::guarded([] { throw Huevane::Failure("内側"); });
+        Huevane::guarded([] { throw Huevane::Failure("二つ目"); });
+        reportsInside = int(catcher.reports().size());
+        if (passedOn)
+            Huevane::passOnPendingFailure();
+        outerWentOn = true;
+    });
+    QCOMPARE(reportsInside, 0);
+    QCOMPARE(outerWentOn, !passedOn);
+    QCOMPARE(catcher.reports().size(), 1);
+    QCOMPARE(catcher.reports().first().text, QStringLiteral("内側."));
+
+    // Nothing is left over for the next handler.
+    bool ran = false;
+    Huevane::guarded([&] {
+        Huevane::passOnPendingFailure();
+        ran = true;
+    });
+    QVERIFY(ran);
+    QCOMPARE(catcher.reports().size(), 1);
 }
 
 void TestReport::failedStartShowsOneReportAndNoWindow()

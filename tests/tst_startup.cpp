@@ -30,6 +30,8 @@ class TestStartup : public QObject
 private slots:
     void cause_data();
     void cause();
+    void noise_data();
+    void noise();
 };
 
 void TestStartup::cause_data()
@@ -110,6 +112,13 @@ void TestStartup::cause_data()
         << QStringList{loadFailed("xcb"), fatal} << ""
         << ""
         << "the platform plugin \"xcb\" cannot be loaded (a library it needs may be missing)";
+    QTest::newRow("a thread that cannot be created, whatever follows")
+        << QStringList{"|QThread::start: Thread creation error (Resource temporarily unavailable)",
+                       "qt.qpa.xcb|could not connect to display :7",
+                       fatal}
+        << ""
+        << ""
+        << "a thread cannot be created (Resource temporarily unavailable)";
     QTest::newRow("something else: Qt's own first words")
         << QStringList{"qt.qpa.eglfs|EGL_BAD_DISPLAY\nmore", fatal} << ""
         << ""
@@ -131,6 +140,37 @@ void TestStartup::cause()
     const QString found = Huevane::startFailureReason(trace);
     QCOMPARE(found, reason);
     QVERIFY(!found.contains(u'\n'));
+}
+
+void TestStartup::noise_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("noise");
+
+    QTest::newRow("runtime dir unset")
+        << "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-me'" << true;
+    QTest::newRow("runtime dir open to all")
+        << "QStandardPaths: wrong permissions on runtime directory /run/x, 0755 instead of 0700"
+        << true;
+    QTest::newRow("fontconfig file missing")
+        << "Fontconfig error: Cannot load default config file: No such file: (null)" << true;
+    QTest::newRow("a platform on the list that is not there")
+        << "qt.qpa.plugin: Could not find the Qt platform plugin \"bogus\" in \"\"" << true;
+    QTest::newRow("Wayland tried first, no compositor")
+        << "Failed to create wl_display (No such file or directory)" << true;
+    QTest::newRow("a protocol trace")
+        << "[1234.567]  -> wl_display@1.get_registry(new id wl_registry@2)" << false;
+    QTest::newRow("another fontconfig error")
+        << "Fontconfig error: \"/etc/fonts/conf.d/x.conf\", line 3: syntax error" << false;
+    QTest::newRow("the remark quoted, not at the start")
+        << "huevane: QStandardPaths: something" << false;
+}
+
+void TestStartup::noise()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, noise);
+    QCOMPARE(Huevane::isStartNoise(line), noise);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -47,12 +47,115 @@ QString desktopFixedFace()
 #endif
 }
 
-// Qt takes a face for fixed-pitch only where fontconfig spaces it "mono". The Japanese gothic
-// faces are "dual" (half-width Latin, full-width kana and kanji), and some Latin monospace faces
-// declare no spacing at all; Qt counts both kinds as proportional, and so a fixed-pitch layout
-// face standing in for one of them would not be fixed-pitch. Only faces that Qt itself reports
-// as fixed-pitch are taken: the preferred ones first (for a Qt that counts "dual" as fixed), then
-// the desktop's monospace face, and failing both the first installed one that writes Latin.
+// Qt takes a face for fixed-pitch only where fontconfig spaces it "mono" (or "charcell"). The
+// Japanese gothic faces are "dual" (half-width Latin, full-width kana and kanji), and some Latin
+// monospace faces declare no spacing at all; Qt counts both kinds as proportional, and so a
+// fixed-pitch layout face standing in for one of them would not be fixed-pitch. Only faces that
+// Qt itself would report as fixed-pitch are taken: the preferred ones first (for a Qt that counts
+// "dual" as fixed), then the desktop's monospace face, and failing both the first installed one
+// that writes Latin.
+#if defined(HUEVANE_HAVE_FONTCONFIG)
+
+// What fontconfig lists for a pattern: the family names and the spacing of each installed face
+// that matches it, one entry per distinct pair. Asked about one face by name, this is a walk
+// over fontconfig's cache; asking Qt instead would have it load its whole font list.
+class FaceList
+{
+public:
+    FaceList(const char *object, const QByteArray &value, int spacing = -1)
+    {
+        FcPattern *pattern = FcPatternCreate();
+        FcPatternAddString(pattern, object, reinterpret_cast<const FcChar8 *>(value.constData()));
+        if (spacing >= 0)
+            FcPatternAddInteger(pattern, FC_SPACING, spacing);
+        FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
+        m_faces = FcFontList(nullptr, pattern, objects);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+    }
+    ~FaceList()
+    {
+        if (m_faces)
+            FcFontSetDestroy(m_faces);
+    }
+    FaceList(const FaceList &) = delete;
+    FaceList &operator=(const FaceList &) = delete;
+
+    int size() const { return m_faces ? m_faces->nfont : 0; }
+
+    // Every face listed is spaced fixed, as Qt requires of a fixed-pitch family.
+    bool allFixed() const
+    {
+        for (int i = 0; i < size(); ++i) {
+            int spacing = FC_PROPORTIONAL;
+            FcPatternGetInteger(m_faces->fonts[i], FC_SPACING, 0, &spacing);
+            if (spacing < FC_MONO)
+                return false;
+        }
+        return true;
+    }
+
+    // The first family name in Qt's order (by name, case ignored), or nothing.
+    QString firstFamily() const
+    {
+        QString first;
+        for (int i = 0; i < size(); ++i) {
+            FcChar8 *value = nullptr;
+            if (FcPatternGetString(m_faces->fonts[i], FC_FAMILY, 0, &value) != FcResultMatch)
+                continue;
+            const QString family = QString::fromUtf8(reinterpret_cast<const char *>(value));
+            if (first.isEmpty() || family.compare(first, Qt::CaseInsensitive) < 0)
+                first = family;
+        }
+        return first;
+    }
+
+private:
+    FcFontSet *m_faces = nullptr;
+};
+
+// Installed under that name (or under one of its other names).
+bool isInstalled(const QString &family) { return FaceList(FC_FAMILY, family.toUtf8()).size() > 0; }
+
+// Installed, and every style of it spaced fixed.
+bool isFixedPitch(const QString &family)
+{
+    const FaceList faces(FC_FAMILY, family.toUtf8());
+    return faces.size() > 0 && faces.allFixed();
+}
+
+struct FixedPitchChoice
+{
+    QStringList substitutes;
+    QString face; // the face Qt ends up with for the layout's face
+};
+
+FixedPitchChoice chooseFixedPitch(const QString &layoutFace, const QStringList &preferred)
+{
+    QStringList faces;
+    const auto take = [&faces](const QString &family) {
+        if (!family.isEmpty() && !faces.contains(family, Qt::CaseInsensitive)
+            && isFixedPitch(family))
+            faces.append(family);
+    };
+    for (const QString &family : preferred)
+        take(family);
+    take(desktopFixedFace());
+    if (faces.isEmpty())
+        take(FaceList(FC_LANG, QByteArrayLiteral("en"), FC_MONO).firstFamily());
+    // Qt takes the layout's face where it is installed, and otherwise the first substitute.
+    const bool substituted = !faces.isEmpty() && !isInstalled(layoutFace);
+    return {faces, substituted ? faces.first() : layoutFace};
+}
+
+#else
+
+struct FixedPitchChoice
+{
+    QStringList substitutes;
+    QString face;
+};
+
 QStringList fixedPitchFaces(const QStringList &preferred)
 {
     const QStringList installed = QFontDatabase::families();
@@ -76,6 +179,26 @@ QStringList fixedPitchFaces(const QStringList &preferred)
     return faces;
 }
 
+// Qt resolves the layout's face through the substitutes itself.
+FixedPitchChoice chooseFixedPitch(const QString &layoutFace, const QStringList &preferred)
+{
+    return {fixedPitchFaces(preferred), layoutFace};
+}
+
+#endif
+
+const FixedPitchChoice &fixedPitchChoice()
+{
+    static const FixedPitchChoice choice = [] {
+        const QString layoutFace = QString::fromUtf16(layoutFixedPitchFace);
+        FixedPitchChoice chosen = chooseFixedPitch(
+            layoutFace, {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
+        QFont::insertSubstitutions(layoutFace, chosen.substitutes);
+        return chosen;
+    }();
+    return choice;
+}
+
 } // namespace
 
 void registerProportionalSubstitutes()
@@ -90,16 +213,9 @@ void registerProportionalSubstitutes()
     Q_UNUSED(registered)
 }
 
-void registerFixedPitchSubstitutes()
-{
-    static const bool registered = [] {
-        QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
-                                   fixedPitchFaces({QStringLiteral("IPAGothic"),
-                                                    QStringLiteral("Noto Sans Mono CJK JP")}));
-        return true;
-    }();
-    Q_UNUSED(registered)
-}
+void registerFixedPitchSubstitutes() { fixedPitchChoice(); }
+
+QString fixedPitchFace() { return fixedPitchChoice().face; }
 
 void registerFontSubstitutes()
 {

@@ -6,13 +6,24 @@
 // Qt keeps the font engine it resolved for a font: a substitute registered after a font in the
 // face was first measured or drawn is never seen by that font. Each must come first.
 
+#include <QString>
+
+// The layout's fixed-pitch face, the code panel's.
+inline constexpr char16_t layoutFixedPitchFace[] = u"ＭＳ ゴシック";
+
 // A fixed list, cheap enough to register while the window is built.
 void registerProportionalSubstitutes();
 
-// Asks the font database which faces are fixed-pitch, which loads Qt's whole font list, so only
-// the first user of the fixed-pitch face registers it, as late as it can. The application
-// object must exist.
+// Picks the installed faces that are fixed-pitch. Where fontconfig is there it is asked directly
+// (one list of the installed faces, one match for the desktop's fixed face); elsewhere Qt's font
+// database is, which loads Qt's whole font list. Either way only the first user of the
+// fixed-pitch face registers it, as late as it can. The application object must exist.
 void registerFixedPitchSubstitutes();
 
-// Both of the above.
+// The face the code panel's caption is drawn in, its substitutes registered first: the layout's
+// fixed-pitch face where it is installed, otherwise the substitute Qt would take for it. Named
+// directly, it spares Qt a search for fallbacks of a face that is not there.
+QString fixedPitchFace();
+
+// Both kinds of substitutes.
 void registerFontSubstitutes();

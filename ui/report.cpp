@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QStringView>
 
@@ -16,6 +17,34 @@ QString reportText(const QString &message)
     return message + u'.';
 }
 
+namespace {
+
+// A key held down before the report opened (Enter held on "Clipboard") goes on repeating into
+// it; its repeats must not dismiss a report that nobody has read. A new press still does.
+class HeldKeyFilter : public QObject
+{
+public:
+    explicit HeldKeyFilter(QWidget *box)
+        : m_box(box)
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            || !static_cast<QKeyEvent *>(event)->isAutoRepeat() || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        return widget == m_box || m_box->isAncestorOf(widget);
+    }
+
+private:
+    QWidget *m_box;
+};
+
+} // namespace
+
 void showDefaultReport(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical,
@@ -25,7 +54,10 @@ void showDefaultReport(const QString &message)
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
+    HeldKeyFilter heldKeys(&box);
+    QCoreApplication::instance()->installEventFilter(&heldKeys);
     box.exec();
+    QCoreApplication::instance()->removeEventFilter(&heldKeys);
 }
 
 } // namespace Huevane

@@ -58,7 +58,9 @@ void TButton::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat())
+        // Every press is a click, the keyboard's repeats of a held key included, as on the
+        // desktop's own push buttons. Space is QPushButton's: one click, when it is let go.
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
             click();
         event->accept();
         return;

@@ -36,6 +36,18 @@ QFont TPanel::captionFont() const
     return font();
 }
 
+QFont TPanel::drawingFont() const
+{
+    if (!m_drawingFontKnown) {
+        m_drawingFont = captionFont();
+        // Qt looks the name up again on every paint, lower-cased; given so, it is used as is.
+        if (m_drawingFont.family() == QStringView(layoutFixedPitchFace))
+            m_drawingFont.setFamilies({fixedPitchFace().toLower()});
+        m_drawingFontKnown = true;
+    }
+    return m_drawingFont;
+}
+
 void TPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -59,8 +71,15 @@ void TPanel::paintEvent(QPaintEvent *)
     const QRectF field = grid.cells(rect().adjusted(2, 2, -2, -2));
     painter.fillRect(field, colours.color(QPalette::Button));
     painter.setPen(colours.color(QPalette::WindowText));
-    painter.setFont(captionFont());
+    painter.setFont(drawingFont());
     painter.drawText(field, Qt::AlignCenter | Qt::TextSingleLine, m_caption);
+}
+
+void TPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_drawingFontKnown = false;
+    QWidget::changeEvent(event);
 }
 
 void TPanel::keyPressEvent(QKeyEvent *event)

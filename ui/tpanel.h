@@ -26,6 +26,9 @@ public:
     // paints, after the window is on screen: a QFontInfo or QFontMetrics of font() taken before
     // that would resolve a face without them, and Qt would keep that face for the caption.
     QFont captionFont() const;
+    // captionFont() with the face Qt resolves it to named first, which is what the caption is
+    // drawn in: the same face, found without Qt first looking for a face that is not installed.
+    QFont drawingFont() const;
 
 signals:
     void captionChanged(const QString &caption);
@@ -33,7 +36,11 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString m_caption;
+    // Kept between paints, so that the caption's font engine is looked up once.
+    mutable QFont m_drawingFont;
+    mutable bool m_drawingFontKnown = false;
 };

@@ -1,5 +1,7 @@
 #include "tscrollbar.h"
 
+#include "failure.h"
+
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
 #include <QStylePainter>
@@ -13,6 +15,14 @@ TScrollBar::TScrollBar(QWidget *parent)
     setRange(0, 100);
     setSingleStep(1);
     setPageStep(1);
+}
+
+void TScrollBar::setPosition(int value)
+{
+    setValue(value);
+    // The change handler ran inside setValue(), behind Qt's signal: a failure it kept ends the
+    // handler that set us, here.
+    Huevane::passOnPendingFailure();
 }
 
 void TScrollBar::paintEvent(QPaintEvent *event)

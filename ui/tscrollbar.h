@@ -17,7 +17,7 @@ public:
     explicit TScrollBar(QWidget *parent = nullptr);
 
     int position() const override { return value(); }
-    void setPosition(int value) override { setValue(value); }
+    void setPosition(int value) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -16,7 +16,7 @@ only=("${@:3}")
 MANAGERS=$(
     cat <<'ROWS'
 xfce4-clipman|bus|manager|xfce4-clipman
-xfsettingsd|bus|manager|xfsettingsd --disable-wm-check
+xfsettingsd|bus|manager|xfsettingsd
 parcellite|none|window|parcellite
 copyq|none|process copyq --clipboard-access monitorClipboard|copyq
 clipit|none|window|clipit.real

@@ -2,7 +2,8 @@
 # Started with standard input, output or error closed, as a launcher or a desktop file may do,
 # the program starts, works and ends as usual. The closed descriptors are open on /dev/null
 # before anything runs; else the display connection takes fd 2 and Qt's first warning (here
-# provoked by a missing or wrongly permitted XDG_RUNTIME_DIR) is written into it.
+# provoked by a missing or wrongly permitted XDG_RUNTIME_DIR) is written into it. A start that
+# works prints nothing, that warning included.
 # Usage: closed_streams.sh HUEVANE
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/streams_lib.sh"
@@ -20,16 +21,15 @@ expect_on_dev_null() {
     done
 }
 
-check "stderr open, no XDG_RUNTIME_DIR: Qt's warning, held back during the start, arrives once"
+check "stderr open, no XDG_RUNTIME_DIR: Qt's remark on it, held back during the start, is dropped"
 runtime=$XDG_RUNTIME_DIR
 unset XDG_RUNTIME_DIR
 start_app
 export XDG_RUNTIME_DIR=$runtime
-warned() { [[ $(grep -c 'XDG_RUNTIME_DIR' "$WORK/app.err") -eq 1 ]]; }
-wait_for "the warning on stderr" warned
 kill -TERM "$APP_PID"
 expect_exit 0 "$E2E_DEADLINE"
-ok "$(cat "$WORK/app.err")"
+[[ ! -s "$WORK/app.err" ]] || fail "a start that worked printed: $(cat "$WORK/app.err")"
+ok "nothing printed"
 
 check "stderr closed, no XDG_RUNTIME_DIR: the window opens and SIGTERM ends it with status 0"
 launch_with 'exec 2>&-' -u XDG_RUNTIME_DIR

@@ -176,8 +176,14 @@ start_x() {
     wait_for "the X server on $DISPLAY" xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1
     # An empty XDG_CONFIG_HOME makes openbox use the system's default configuration, in which
     # Alt+F4 closes the focused window.
-    spawn openbox --sm-disable >"$WORK/openbox.log" 2>&1
-    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    # openbox names itself on the root window before it takes map requests; the startup command
+    # runs once it does. A window mapped in between may never be managed.
+    rm -f "$WORK/openbox.ready"
+    spawn openbox --sm-disable --startup "touch '$WORK/openbox.ready'" >"$WORK/openbox.log" 2>&1
+    wm_running() {
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+            [[ -e "$WORK/openbox.ready" ]]
+    }
     wait_for "openbox to manage $DISPLAY" wm_running
     say "X server $DISPLAY with openbox is up"
 }

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Start-up of the Windows build under Wine against a bare Win32 window (bench/win32floor.c), and
+# the sizes a Windows user downloads. Prints a table; never fails on a figure (bench/README.md).
+# Usage: bench/windows.sh [RUNS]     (RUNS measured pairs after one warm-up pair, 9 unless given)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(dirname "$here")
+runs=${1:-9}
+linux_build=${BENCH_BUILD_DIR:-$source_dir/build/bench}
+windows_build=$source_dir/build/windows
+
+for tool in wine wineserver Xvfb openbox x86_64-w64-mingw32-gcc cmake ninja python3; do
+    command -v "$tool" >/dev/null ||
+        { echo "bench: $tool is missing (scripts/deps.sh build windist bench)" >&2; exit 1; }
+done
+
+# The program and the two downloads, the floor, and the X probe the Linux benchmark uses too.
+cd "$source_dir"
+scripts/package-windows.sh >/dev/null
+mkdir -p "$windows_build/bench"
+floor=$windows_build/bench/win32floor.exe
+x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -Wpedantic -municode -mwindows -static -s \
+    -o "$floor" "$here/win32floor.c"
+# The floor once more with huevane.exe's manifest (DPI awareness, common controls 6), to tell
+# what the manifest costs under Wine from what the window itself costs.
+floor_manifest=$windows_build/bench/win32floor-manifest.exe
+x86_64-w64-mingw32-windres -I "$source_dir/win32" "$source_dir/win32/manifest.rc" -O coff \
+    -o "$windows_build/bench/manifest.o"
+x86_64-w64-mingw32-gcc -O2 -municode -mwindows -static -s -o "$floor_manifest" \
+    "$here/win32floor.c" "$windows_build/bench/manifest.o"
+cmake -S "$source_dir" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHUEVANE_BUILD_TESTS=OFF -DHUEVANE_BUILD_BENCH=ON >/dev/null
+cmake --build "$linux_build" --target bench_probe >/dev/null
+probe=$linux_build/bench/bench_probe
+product=$windows_build/huevane.exe
+package=$windows_build/package
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-winbench.XXXXXX")
+x_pids=()
+cleanup() {
+    local pid
+    if [[ ${WINEPREFIX:-} == "$work/prefix" && -d $WINEPREFIX ]]; then
+        timeout 20 wineserver -k 2>/dev/null || true
+    fi
+    for pid in "${x_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${x_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# One display with openbox and one booted prefix for every launch, both programs alike; the
+# prefix's server stays up throughout, so no launch pays for starting it.
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
+export XDG_CACHE_HOME=$work/home/.cache LC_ALL=C.UTF-8
+mkdir -p "$HOME"
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+x_pids+=("$!")
+exec 3>&-
+for ((i = 0; i < 200; i++)); do
+    [[ -s $work/display ]] && break
+    sleep 0.05
+done
+export DISPLAY=:$(head -n 1 "$work/display")
+openbox --sm-disable >/dev/null 2>&1 &
+x_pids+=("$!")
+"$probe" --wait-wm
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+mkdir -p "$WINEPREFIX"
+(cd "$WINEPREFIX" && wineserver -p)
+timeout 180 wineboot --init >/dev/null 2>&1
+
+results=$work/results
+{
+    for file in "$product" "$floor" "$package"/*.zip "$package"/*-setup.exe; do
+        printf 'size file=%s bytes=%s\n' "$(basename "$file")" "$(stat -c %s "$file")"
+    done
+} >"$results"
+echo "bench: $runs pairs after a warm-up; $(nproc) CPUs; load $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+for ((run = 0; run <= runs; run++)); do
+    series=$([[ $run -eq 0 ]] && echo warmup || echo "$run")
+    # Alternate which goes first, so that neither always meets a warmer machine.
+    order=(product floor floor-manifest)
+    ((run % 2)) && order=(floor-manifest floor product)
+    for who in "${order[@]}"; do
+        case $who in
+        product) exe=$product ;;
+        floor) exe=$floor ;;
+        floor-manifest) exe=$floor_manifest ;;
+        esac
+        printf '%s series=%s %s\n' "$who" "$series" \
+            "$("$probe" --idle 0 --settle 1500 -- wine "$exe")" >>"$results"
+    done
+done
+cp "$results" "${BENCH_RESULTS:-$windows_build/bench/windows-results.txt}"
+python3 "$here/windows_report.py" "$results"

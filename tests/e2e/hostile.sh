@@ -1,0 +1,423 @@
+#!/usr/bin/env bash
+# The program in starved, wedged and bare environments: whatever the environment does, it ends
+# within a bound, with the status it should have and one line naming the cause (or nothing, when
+# all went well), without a core file and without leaving a process behind.
+# One row a case; the rows run in parallel, each with its own X server.
+# Usage: hostile.sh HUEVANE WEDGE [ROW]
+source "$(dirname "$0")/lib.sh"
+
+# Seconds a row may take from the moment it is provoked: only a hang passes it.
+readonly BOUND=10
+
+# NAME|STATUS|LINE: the table. LINE is an extended regular expression the one line must match;
+# empty means that nothing may be printed. STATUS "signal" means ended by the SIGTERM sent. At
+# close, the line is the last-resort bound's, or the hand-over's where that gives up first.
+no_thread='^huevane: cannot open a window: a thread cannot be created \(.+\)$'
+few_files='files may be open \(ulimit -n\), and Huevane needs [0-9]+$'
+silent='^huevane: cannot open a window: the X server at DISPLAY=:[0-9]+ does not answer$'
+cut_short='^huevane: (closing did not finish within 3 s|'\
+'the copied code could not be kept after exit: )'
+refused='^huevane: cannot open a window: '\
+'the X server at :[0-9]+ refused the connection: not authorised'
+ROWS=(
+    "thread-vmem|1|$no_thread"
+    "thread-nproc|1|$no_thread"
+    "files-16|1|^huevane: cannot start: at most 16 $few_files"
+    "files-12|1|^huevane: cannot start: at most 12 $few_files"
+    "files-10|1|^huevane: cannot start: at most 10 $few_files"
+    "files-8|1|^huevane: cannot start: at most 8 $few_files"
+    "files-6|1|^huevane: cannot start: at most 6 $few_files"
+    "files-soft-10|0|"
+    "silent-socket|1|$silent"
+    "stopped-at-start|1|$silent"
+    "sigterm-at-start|signal|"
+    "sigint-running|0|"
+    "sighup-running|0|"
+    "stopped-at-close-twice|signal|"
+    "stopped-at-close|0|$cut_short"
+    "grab-at-close|0|$cut_short"
+    "tmp-full|1|$refused"
+    "tmp-read-only|1|$refused"
+    "tmp-no-inodes|1|$refused"
+    "no-session-bus|0|"
+    "screen-reader-bus|0|"
+    "session-bus|0|"
+    "quiet-runtime-dir|0|"
+    "quiet-fontconfig|0|"
+    "quiet-platform-list|0|"
+    "quiet-wayland-fallback|0|"
+)
+
+# --- The table: every row in its own process, all at once ----------------------------------
+
+if [[ $# -lt 3 ]]; then
+    e2e_begin "${1:-}"
+    WEDGE=${2:-}
+    [[ -x "$WEDGE" ]] || fail "no wedge helper given: '$WEDGE'"
+    need_tools Xvfb openbox xdotool xclip xprop
+    failed=()
+    pids=()
+    names=()
+    for entry in "${ROWS[@]}"; do
+        name=${entry%%|*}
+        E2E_DEADLINE=40 bash "$0" "$HUEVANE" "$WEDGE" "$name" >"$WORK/$name.log" 2>&1 &
+        pids+=("$!")
+        names+=("$name")
+    done
+    for i in "${!pids[@]}"; do
+        wait "${pids[i]}"
+        status=$?
+        case $status in
+        0) say "row ${names[i]}: $(grep -E '^  (ok|note):' "$WORK/${names[i]}.log" | tail -n 1)" ;;
+        "$E2E_SKIP") say "row ${names[i]}: skipped: $(grep '^SKIP' "$WORK/${names[i]}.log")" ;;
+        *)
+            failed+=("${names[i]}")
+            say "row ${names[i]} FAILED:"
+            sed 's/^/    /' "$WORK/${names[i]}.log"
+            ;;
+        esac
+    done
+    [[ ${#failed[@]} -eq 0 ]] || fail "rows failed: ${failed[*]}"
+    say "PASS"
+    exit 0
+fi
+
+# --- One row ---------------------------------------------------------------------------------
+
+e2e_begin "$(realpath "$1")"
+WEDGE=$(realpath "$2")
+ROW=$3
+want_status= want_line=
+for entry in "${ROWS[@]}"; do
+    IFS='|' read -r name status line <<<"$entry"
+    if [[ "$name" == "$ROW" ]]; then
+        want_status=$status
+        want_line=$line
+    fi
+done
+[[ -n "$want_status" ]] || fail "no row '$ROW'"
+mkdir -p "$WORK/run"
+: >"$WORK/app.err"
+# Every process the program starts carries this in its environment, so none can hide.
+MARK="HUEVANE_HOSTILE_ROW=$WORK"
+PROVOKED_AT=
+
+# launch PREPARE [NAME=VALUE...]: starts the program in an empty directory in which a crash would
+# leave its core file, after the shell commands PREPARE (limits; they may end by exec'ing "$@",
+# which is the program's command line) have run. Every process between exec's into the next, so
+# the pid is the program's.
+launch() {
+    local prepare=$1
+    shift
+    spawn bash -c "cd '$WORK/run' || exit 125; ulimit -c unlimited 2>/dev/null; $prepare
+                   exec \"\$@\"" hostile env "$@" "$MARK" "$HUEVANE" \
+        >"$WORK/app.out" 2>"$WORK/app.err"
+    APP_PID=$!
+    APP_STATUS=
+    PROVOKED_AT=${PROVOKED_AT:-$EPOCHREALTIME}
+}
+
+# Processes that the program started and that are still there.
+left_behind() {
+    local dir
+    for dir in /proc/[0-9]*; do
+        [[ ${dir#/proc/} == "$APP_PID" ]] && continue
+        tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "$MARK" || continue
+        printf '%s; ' "$(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null)"
+    done
+}
+
+# finish: the row's verdict, measured from PROVOKED_AT.
+finish() {
+    local deadline=$((SECONDS + BOUND + 1)) elapsed lines got left
+    until app_exited; do
+        if ((SECONDS >= deadline)); then
+            # Not describe_hang: it asks the X server, which may be the one that hangs.
+            if command -v gdb >/dev/null 2>&1; then
+                timeout 30 gdb -p "$APP_PID" -batch -ex 'thread apply all bt' 2>/dev/null |
+                    grep -E '^(Thread|#)' | head -n 40 >&2
+            fi
+            kill -9 "$APP_PID" 2>/dev/null
+            fail "$ROW: still running ${BOUND}s after it was provoked; stderr: $(head -c 600 "$WORK/app.err")"
+        fi
+        sleep 0.05
+    done
+    elapsed=$(awk -v a="$PROVOKED_AT" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+    awk -v e="$elapsed" -v b="$BOUND" 'BEGIN { exit !(e <= b) }' ||
+        fail "$ROW: took ${elapsed}s, more than ${BOUND}s"
+    if [[ "$want_status" == signal ]]; then
+        # Ended by the signal, as though not caught: no line, no core.
+        [[ "$APP_STATUS" == 143 ]] || fail "$ROW: status $APP_STATUS after ${elapsed}s, expected the end by SIGTERM (143)"
+    else
+        [[ "$APP_STATUS" == "$want_status" ]] ||
+            fail "$ROW: status $APP_STATUS after ${elapsed}s, expected $want_status; stderr: $(head -c 600 "$WORK/app.err")"
+    fi
+    lines=$(awk 'END { print NR }' "$WORK/app.err")
+    if [[ -z "$want_line" ]]; then
+        [[ $lines -eq 0 ]] || fail "$ROW: status $APP_STATUS after ${elapsed}s, $lines lines, expected none: $(head -c 600 "$WORK/app.err")"
+    else
+        [[ $lines -eq 1 ]] || fail "$ROW: status $APP_STATUS after ${elapsed}s, $lines lines, expected one: $(head -c 600 "$WORK/app.err")"
+        grep -qE -- "$want_line" "$WORK/app.err" ||
+            fail "$ROW: status $APP_STATUS after ${elapsed}s, the line does not match /$want_line/: $(cat "$WORK/app.err")"
+    fi
+    [[ -s "$WORK/app.out" ]] && fail "$ROW: wrote to stdout: $(head -c 300 "$WORK/app.out")"
+    got=$(find "$WORK/run" -mindepth 1 | head -n 5)
+    [[ -z "$got" ]] || fail "$ROW: left files behind (a core?): $got"
+    # What the program started goes with it, or at once after it.
+    left=
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        left=$(left_behind)
+        [[ -z "$left" ]] && break
+        sleep 0.2
+    done
+    [[ -z "$left" ]] || fail "$ROW: left running: $left"
+    ok "status $APP_STATUS in ${elapsed}s; $( [[ -s "$WORK/app.err" ]] && cat "$WORK/app.err" || echo 'nothing printed')"
+}
+
+# app_up [NAME=VALUE...]: a server of our own with openbox, the program's window on it.
+app_up() {
+    start_x
+    launch '' "$@"
+    find_window() {
+        app_exited && fail "huevane exited during start-up with status $APP_STATUS: $(cat "$WORK/app.err")"
+        APP_WIN=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -n 1)
+        [[ -n "$APP_WIN" ]]
+    }
+    # The pid searched is the program's own: env and bash exec into it.
+    local deadline=$((SECONDS + E2E_DEADLINE))
+    until find_window; do
+        if ((SECONDS >= deadline)); then
+            say "no window: $(xwininfo -root -tree 2>&1 | grep -ci huevane) huevane windows in the tree" >&2
+            xwininfo -root -tree 2>&1 | grep -i -B2 huevane | head -n 20 >&2
+            say "openbox: $(ps -o pid=,stat=,time= -p "${E2E_PIDS[1]}")" >&2
+            timeout 30 gdb -p "$APP_PID" -batch -ex 'thread apply all bt' 2>/dev/null |
+                grep -E '^(Thread|#)' | head -n 40 >&2
+            fail "timed out after ${E2E_DEADLINE}s waiting for huevane's window to be mapped"
+        fi
+        sleep 0.1
+    done
+    wait_for "the window to be active" activate
+}
+
+# The focus starts on "Clipboard": a Space copies the code.
+copy_code() {
+    xdotool key space
+    wait_for "the code in the clipboard" clip_is "#FFFFFF"
+}
+
+# A server that admits only the holders of its cookie, and an authority file with a wrong one.
+start_x_with_cookie() {
+    local cookie
+    need_tools xauth mcookie
+    cookie=$(mcookie)
+    xauth -q -f "$WORK/server.auth" add :0 . "$cookie" 2>/dev/null || fail "cannot write the authority"
+    : >"$WORK/display"
+    spawn Xvfb -displayfd 3 -auth "$WORK/server.auth" -screen 0 640x480x24 -nolisten tcp \
+        3>"$WORK/display" 2>"$WORK/xvfb.log"
+    display_written() { grep -qE '^[0-9]+$' "$WORK/display"; }
+    wait_for "Xvfb to report its display" display_written
+    export DISPLAY=":$(head -n 1 "$WORK/display")"
+    xauth -q -f "$WORK/wrong.auth" add "$DISPLAY" . "$(mcookie)" 2>/dev/null
+}
+
+# launch_in_small_tmp OPTIONS FILL: launches the program with a wrong cookie in a mount
+# namespace of its own, in which /tmp is a small tmpfs mounted with OPTIONS that holds the
+# runtime directory and the authority file, and is then made unusable by the shell commands FILL.
+# The directory the program starts in is in the real /tmp, under the new mount.
+launch_in_small_tmp() {
+    need_tools unshare
+    [[ $(id -u) -eq 0 ]] || skip "mount namespaces need root here"
+    unshare -m true 2>/dev/null || skip "no mount namespaces here"
+    local options=$1 fill=$2
+    export HOSTILE_INNER="cd '$WORK/run' && mount -t tmpfs -o $options huevane-tmp /tmp &&
+        cp ../wrong.auth /tmp/ && mkdir -m 0700 /tmp/runtime && { $fill; } || exit 125
+        export XDG_RUNTIME_DIR=/tmp/runtime XAUTHORITY=/tmp/wrong.auth
+        exec \"\$@\""
+    launch 'exec unshare -m --propagation private bash -c "$HOSTILE_INNER" hostile "$@"'
+}
+
+case $ROW in
+thread-vmem)
+    # The address space is too small for another thread's stack, big enough for the rest.
+    if nm -D "$HUEVANE" 2>/dev/null | grep -q __asan_init || ldd "$HUEVANE" | grep -q libasan; then
+        skip "the sanitizers reserve more address space than any limit that leaves room to start"
+    fi
+    # Libraries take about 85 MB, a start with its threads about 150 MB.
+    start_x
+    launch 'ulimit -v 115000'
+    finish
+    ;;
+thread-nproc)
+    # A user with no other process, allowed three: the program and two threads.
+    [[ $(id -u) -eq 0 ]] || skip "a user of its own needs root"
+    need_tools setpriv useradd
+    user=huevane-e2e
+    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null ||
+        id "$user" >/dev/null 2>&1 || skip "cannot add the user $user"
+    [[ -z "$(pgrep -u "$user")" ]] || skip "$user already runs processes"
+    chmod 0711 "$WORK"
+    chown -R "$user" "$WORK/run" "$WORK/runtime"
+    # The build tree may be where that user cannot go (a clone in /root).
+    mkdir -m 0755 "$WORK/bin"
+    install -m 0755 "$HUEVANE" "$WORK/bin/huevane"
+    HUEVANE=$WORK/bin/huevane
+    start_x
+    # Only the user's own processes count against its limit, so the prepare step runs as root
+    # and the limit is set by the last shell before the program.
+    launch "exec setpriv --reuid=$user --regid=$(id -g "$user") --clear-groups -- bash -c 'ulimit -u 3; exec \"\$@\"' hostile \"\$@\""
+    finish
+    ;;
+files-16 | files-12 | files-10 | files-8 | files-6)
+    start_x
+    launch "ulimit -n ${ROW#files-}"
+    finish
+    ;;
+files-soft-10)
+    # Only the soft limit is low: it is raised, and all goes as usual.
+    start_x
+    launch 'ulimit -S -n 10'
+    find_window() {
+        app_exited && fail "huevane exited during start-up with status $APP_STATUS: $(cat "$WORK/app.err")"
+        [[ -n "$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null)" ]]
+    }
+    wait_for "huevane's window to be mapped" find_window
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    ;;
+silent-socket)
+    spawn "$WEDGE" silent >"$WORK/silent"
+    listening() { grep -qE '^:[0-9]+$' "$WORK/silent"; }
+    wait_for "the silent display to listen" listening
+    export DISPLAY=$(head -n 1 "$WORK/silent")
+    launch ''
+    finish
+    ;;
+stopped-at-start | sigterm-at-start)
+    start_x
+    xvfb=${E2E_PIDS[0]}
+    kill -STOP "$xvfb"
+    launch ''
+    if [[ $ROW == sigterm-at-start ]]; then
+        sleep 1
+        PROVOKED_AT=$EPOCHREALTIME
+        kill -TERM "$APP_PID"
+    fi
+    finish
+    kill -CONT "$xvfb"
+    ;;
+sigint-running | sighup-running)
+    # Ctrl+C in a terminal, a hang-up: the window closes its usual way.
+    app_up
+    PROVOKED_AT=$EPOCHREALTIME
+    sig=${ROW%-running}; kill "-${sig^^}" "$APP_PID"
+    finish
+    ;;
+stopped-at-close-twice)
+    # Asked a second time while closing waits for the server: ended at once.
+    app_up
+    copy_code
+    xvfb=${E2E_PIDS[0]}
+    kill -STOP "$xvfb"
+    kill -TERM "$APP_PID"
+    sleep 0.5
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    kill -CONT "$xvfb"
+    ;;
+stopped-at-close)
+    app_up
+    copy_code
+    xvfb=${E2E_PIDS[0]}
+    kill -STOP "$xvfb"
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    kill -CONT "$xvfb"
+    ;;
+grab-at-close)
+    app_up
+    copy_code
+    spawn "$WEDGE" grab 15 >"$WORK/grab"
+    grabbed() { grep -q grabbed "$WORK/grab"; }
+    wait_for "the server grab" grabbed
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    ;;
+tmp-full | tmp-read-only | tmp-no-inodes)
+    start_x_with_cookie
+    case $ROW in
+    tmp-full) launch_in_small_tmp size=64k 'head -c 1M /dev/zero >/tmp/fill 2>/dev/null; true' ;;
+    tmp-read-only) launch_in_small_tmp size=64k 'mount -o remount,ro /tmp' ;;
+    # The root, the two above and one more.
+    tmp-no-inodes) launch_in_small_tmp nr_inodes=4,size=1m 'touch /tmp/a /tmp/b 2>/dev/null; true' ;;
+    esac
+    finish
+    ;;
+no-session-bus)
+    # A bare X session: no bus address, none in the runtime directory. A screen reader's bus,
+    # where the desktop has one, is still found (AT_SPI_BUS on the root window).
+    unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+    [[ ! -e "$XDG_RUNTIME_DIR/bus" ]] || fail "a bus in the scratch runtime directory"
+    app_up
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    ;;
+screen-reader-bus | session-bus)
+    # Where the desktop provides a bus, the program is on it: the accessibility bus that the
+    # root window names (as an accessibility stack outside our session does), or the session
+    # bus on which the accessibility bridge looks for one.
+    need_tools dbus-daemon dbus-send
+    unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+    spawn dbus-daemon --session --nofork --nosyslog --print-address=1 >"$WORK/bus" 2>"$WORK/bus.log"
+    bus_up() { grep -q '^unix:' "$WORK/bus"; }
+    wait_for "the bus to listen" bus_up
+    bus=$(head -n 1 "$WORK/bus")
+    if [[ $ROW == screen-reader-bus ]]; then
+        start_x
+        xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$bus" || fail "cannot name the bus on the root window"
+        launch ''
+        find_window() {
+            app_exited && fail "huevane exited during start-up with status $APP_STATUS: $(cat "$WORK/app.err")"
+            [[ -n "$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null)" ]]
+        }
+        wait_for "huevane's window to be mapped" find_window
+    else
+        app_up DBUS_SESSION_BUS_ADDRESS="$bus"
+    fi
+    on_bus() {
+        local name
+        for name in $(dbus-send --bus="$bus" --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.ListNames 2>/dev/null | grep -oE '":[0-9.]+"' | tr -d '"'); do
+            dbus-send --bus="$bus" --print-reply --dest=org.freedesktop.DBus / \
+                org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null |
+                grep -qw "uint32 $APP_PID" && return 0
+        done
+        return 1
+    }
+    wait_for "huevane to be on the bus" on_bus
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    ;;
+quiet-*)
+    # Starts that work after the libraries have remarked on something they worked around.
+    case $ROW in
+    quiet-runtime-dir)
+        mkdir -m 0755 "$WORK/open-runtime"
+        app_up XDG_RUNTIME_DIR="$WORK/open-runtime"
+        ;;
+    quiet-fontconfig) app_up FONTCONFIG_FILE="$WORK/missing-fonts.conf" ;;
+    quiet-platform-list) app_up 'QT_QPA_PLATFORM=bogus;xcb' ;;
+    quiet-wayland-fallback) app_up 'QT_QPA_PLATFORM=wayland;xcb' WAYLAND_DISPLAY=huevane-e2e-none ;;
+    esac
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    ;;
+*) fail "no row '$ROW'" ;;
+esac
+say "PASS"

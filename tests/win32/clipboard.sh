@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The export of huevane.exe under Wine, read back through the real X clipboard and by a Win32
+# helper: Enter at start copies #FFFFFF as one CF_TEXT item of 8 bytes; a click copies what the
+# panel shows; right and middle clicks, and Shift+Enter, do not copy; with the clipboard held
+# open by another program the failure report shows (caption, icon, text with its full stop,
+# main window disabled) and the clipboard keeps what it had; the code still pastes after exit.
+# Usage: clipboard.sh BUILD_DIR WINHELPER_EXE
+source "$(dirname "$0")/lib.sh"
+win_begin "$1"
+HELPER=${2:-$HELPER}
+need_tools xdotool xclip
+
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+clipboard_is() { [[ "$(clipboard)" == "$1" ]]; }
+# Synthesised formats the system adds to a CF_TEXT item: CF_OEMTEXT 7, CF_UNICODETEXT 13,
+# CF_LOCALE 16. Anything else would have been placed by someone.
+formats_are_ours() {
+    local formats
+    formats=$(helper formats | xargs)
+    [[ "$formats" =~ ^1(\ (7|13|16))*$ ]] || { say "  formats: $formats"; return 1; }
+}
+
+start_app
+
+check "Enter at start copies #FFFFFF: one CF_TEXT item, 8 bytes with the zero"
+mark
+key Return
+wait_trace "copied #FFFFFF"
+wait_for "xclip to read #FFFFFF" clipboard_is "#FFFFFF"
+formats_are_ours || fail "formats other than CF_TEXT and its synthesised forms"
+bytes=$(helper text | sed -n 's/^bytes //p')
+[[ "$bytes" == "23 46 46 46 46 46 46 00" ]] || fail "CF_TEXT bytes: $bytes"
+size=$(helper text | sed -n 's/^size //p')
+[[ "$size" == 8 ]] || fail "the block holds $size bytes"
+ok "xclip reads #FFFFFF; formats $(helper formats | xargs); bytes $bytes"
+
+check "a click on Clipboard copies what the panel shows; right, middle and Shift+Enter do not"
+mark
+click 200 192 1 # Shape5, olive
+wait_trace "paint code #808000"
+mark
+click 392 146 3
+click 392 146 2
+key shift+Return
+click 88 192 1 # Shape3, a sentinel
+wait_trace "paint code #800000"
+since_mark | grep '^copied' && fail "a right or middle click or Shift+Enter copied (above)"
+clipboard_is "#FFFFFF" || fail "the clipboard changed to $(clipboard)"
+mark
+click 200 192 1
+click 392 146 1
+wait_trace "copied #808000"
+wait_for "xclip to read #808000" clipboard_is "#808000"
+ok "the left click copied #808000; nothing else copied"
+
+check "held open by another program: the report, and the clipboard keeps what it had"
+printf 'from another program' | xclip -selection clipboard -i
+wait_for "the other program's text" clipboard_is "from another program"
+mkfifo "$WORK/hold"
+: >"$WORK/hold.out"
+wine "$HELPER" hold <"$WORK/hold" >"$WORK/hold.out" 2>/dev/null &
+WIN_PIDS+=("$!")
+exec 8>"$WORK/hold"
+wait_for "the helper to hold the clipboard" grep -q held "$WORK/hold.out"
+mark
+click 392 146 1
+wait_trace report
+report_up() { helper report >"$WORK/report" && grep -q '^text ' "$WORK/report"; }
+wait_for "the report's box" report_up
+sed 's/^/    /' "$WORK/report"
+grep -qx 'caption Huevane' "$WORK/report" || fail "caption"
+grep -qx 'text クリップボードを開くことができません.' "$WORK/report" || fail "text"
+grep -qx 'icon yes' "$WORK/report" || fail "no icon"
+[[ $(grep -c '^button ' "$WORK/report") -eq 1 ]] && grep -qx 'button 1' "$WORK/report" ||
+    fail "not one OK button"
+grep -qx 'owner form' "$WORK/report" && grep -qx 'form disabled' "$WORK/report" ||
+    fail "the main window still takes input"
+box=$(xdotool search --onlyvisible --name '^Huevane$' | grep -vx "$APP_WIN" | head -n 1)
+[[ -n "$box" ]] || fail "no X window for the report"
+# Sent to the focused window, as a user's key is: a key sent to a window directly reaches Wine
+# without its release, and Wine would take the next Return for a held key's repeat.
+box_active() { [[ "$(xdotool getwindowfocus -f 2>/dev/null)" == "$box" ]]; }
+xdotool windowactivate "$box" >/dev/null 2>&1
+wait_for "the report to take the focus" box_active
+key Return
+report_gone() { ! helper report >/dev/null; }
+wait_for "the report to close" report_gone
+exec 8>&-
+clipboard_is "from another program" || fail "the clipboard now holds $(clipboard)"
+ok "report shown and dismissed; the clipboard kept the other program's text"
+
+check "once the other program has let go, the next click copies"
+mark
+click 392 146 1
+wait_trace "copied #808000"
+wait_for "xclip to read #808000" clipboard_is "#808000"
+ok "#808000"
+
+check "the code still pastes after the program has ended with status 0"
+close_app
+clipboard_is "#808000" || fail "after exit the clipboard holds '$(clipboard)'"
+[[ "$(helper text | sed -n 's/^bytes //p')" == "23 38 30 38 30 30 30 00" ]] ||
+    fail "after exit CF_TEXT holds: $(helper text)"
+ok "xclip and CF_TEXT both give #808000 after exit"
+printf 'PASS\n'

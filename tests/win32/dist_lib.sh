@@ -1,0 +1,184 @@
+# shellcheck shell=bash
+# Shared by the tests of the Windows downloads (dist_zip.sh, dist_installer.sh): a private X
+# display with a window manager, a fresh Wine prefix whose server stays up for the whole run, and
+# the few steps every test takes with Huevane's window. Sourced, not run.
+#
+# Every wait has a bound and says what it waited for when the bound passes.
+
+set -Eeuo pipefail
+# Listings sort and compare byte by byte, whatever the caller's locale.
+export LC_ALL=C
+
+dist_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+dist_name=$(basename "$0" .sh)
+package_dir=${1:-$dist_root/build/windows/package}
+version=$(sed -n 's/^project(huevane VERSION \([0-9.]*\).*/\1/p' "$dist_root/CMakeLists.txt")
+zip_file=$package_dir/huevane-$version-win64.zip
+setup_file=$package_dir/huevane-$version-win64-setup.exe
+
+say() { printf '%s: %s\n' "$dist_name" "$*"; }
+ok() { printf '%s: ok   %s\n' "$dist_name" "$*"; }
+fail() {
+    printf '%s: FAIL %s\n' "$dist_name" "$*" >&2
+    exit 1
+}
+
+for tool in wine wineserver Xvfb openbox xdotool xwininfo xprop unzip wrestool icotool; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh windist)"
+done
+[[ -f $zip_file && -f $setup_file ]] ||
+    fail "no $zip_file or $setup_file: run scripts/package-windows.sh first"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-$dist_name.XXXXXX")
+x_pids=()
+cleanup() {
+    local pid
+    # Ends every process of this run's prefix, and of no other.
+    if [[ ${WINEPREFIX:-} == "$work/prefix" && -d $WINEPREFIX ]]; then
+        timeout 20 wineserver -k 2>/dev/null || true
+    fi
+    for pid in "${x_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${x_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# A step that fails without a word of its own still says which it was.
+on_error() { fail "line $2 of $(basename "$3"): $4 (status $1)"; }
+trap 'on_error $? $LINENO "${BASH_SOURCE[0]}" "$BASH_COMMAND"' ERR
+
+# A home of its own: Wine links the prefix's user folders to the home's, and nothing of the run
+# reaches the real one. Wine's host menu entries are not made at all: the test looks at the
+# Start menu itself.
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
+export XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME"
+
+# A display of our own with openbox: Wine's windows get their title bar, and Alt+F4 works.
+start_display() {
+    local i
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    x_pids+=("$!")
+    exec 3>&-
+    for ((i = 0; i < 200; i++)); do
+        [[ -s $work/display ]] && break
+        sleep 0.05
+    done
+    [[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=:$(head -n 1 "$work/display")
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    x_pids+=("$!")
+    for ((i = 0; i < 200; i++)); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+    done
+    fail "openbox did not come up within 10 s"
+}
+
+# A fresh prefix in the work folder. Its server is started persistent before the prefix boots,
+# so that no program of the test meets a server on its way out.
+start_prefix() {
+    export WINEPREFIX=$work/prefix WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    unset WINEARCH WINESERVER WINELOADER
+    mkdir -p "$WINEPREFIX"
+    (cd "$WINEPREFIX" && wineserver -p)
+    timeout 180 wineboot --init >"$work/wineboot.log" 2>&1 ||
+        fail "wineboot --init failed: $(tail -n 5 "$work/wineboot.log")"
+    windows_home=$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')
+    [[ $windows_home == C:\\* ]] || fail "cannot read the prefix's user folder ('$windows_home')"
+}
+
+# The Unix path of a Windows path of the prefix.
+unix_path() { realpath -m "$(winepath -u "$1" 2>/dev/null | tr -d '\r')"; }
+
+# wait_window PID: waits until the process shows Huevane's main window, mapped, with the
+# designed client area; prints its X id. A failure report also says "Huevane", so the size is
+# what tells the two apart.
+wait_window() {
+    local pid=$1 deadline=$((SECONDS + 30)) id size
+    while ((SECONDS < deadline)); do
+        kill -0 "$pid" 2>/dev/null || fail "the program (pid $pid) ended before showing its window"
+        for id in $(xdotool search --onlyvisible --name '^Huevane$' 2>/dev/null || true); do
+            [[ $(xdotool getwindowpid "$id" 2>/dev/null || true) == "$pid" ]] || continue
+            size=$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 }
+                                             END { print w "x" h }')
+            [[ $size == 458x240 ]] ||
+                fail "the window of pid $pid is $size, not 458x240 (a failure report?)"
+            echo "$id"
+            return 0
+        done
+        sleep 0.1
+    done
+    fail "no Huevane window from pid $pid within 30 s"
+}
+
+# wait_process TEXT: the pid of the first process of this prefix whose command line holds TEXT.
+wait_process() {
+    local deadline=$((SECONDS + 30)) pid
+    while ((SECONDS < deadline)); do
+        pid=$(prefix_process "$1" | head -n 1)
+        [[ -n $pid ]] && echo "$pid" && return 0
+        sleep 0.1
+    done
+    fail "no process of '$1' within 30 s"
+}
+
+# wait_exit PID SECONDS: true once the process has ended, false when the bound passed first.
+wait_exit() { timeout "$2" tail --pid="$1" -s 0.1 -f /dev/null 2>/dev/null; }
+
+# The program says on Wine's debug channel when its window has become active (wine_debug
+# below turns the channel on), and keys are sent only after that: a key sent earlier is lost.
+wine_debug=-all,+debugstr
+wait_active() {
+    local log=$1 deadline=$((SECONDS + 15))
+    while ((SECONDS < deadline)); do
+        grep -q 'huevane: active' "$log" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    say "the window did not say it was active within 15 s; closing it all the same"
+}
+
+# The window manager has made the window the active one (keys go to it); asked again every
+# second, since a request made while the window was still being mapped can go unanswered.
+wait_focused() {
+    local id=$1 deadline=$((SECONDS + 15)) asked=0
+    while ((SECONDS < deadline)); do
+        [[ $(xdotool getactivewindow 2>/dev/null || true) == "$id" ]] && return 0
+        if ((SECONDS >= asked)); then
+            xdotool windowactivate "$id" >/dev/null 2>&1 || true
+            asked=$((SECONDS + 1))
+        fi
+        sleep 0.05
+    done
+    say "the window manager did not make the window active within 15 s; pressing keys anyway"
+}
+
+# close_window ID PID LOG: asks the window to close as a user does (Alt+F4 once it is active)
+# and waits for the process to end. A key lost on the way is pressed once more, and said.
+close_window() {
+    local id=$1 pid=$2 log=$3 attempt
+    wait_focused "$id"
+    wait_active "$log"
+    for attempt in 1 2; do
+        xdotool key alt+F4
+        wait_exit "$pid" 10 && return 0
+        say "no exit 10 s after Alt+F4 (attempt $attempt)"
+        wait_focused "$id"
+    done
+    fail "pid $pid did not end after two Alt+F4"
+}
+
+# The processes of this prefix whose command line holds the given text.
+prefix_process() {
+    local proc
+    for proc in /proc/[0-9]*; do
+        tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        tr '\0' ' ' 2>/dev/null <"$proc/cmdline" | grep -qF -- "$1" && basename "$proc"
+    done
+    return 0
+}

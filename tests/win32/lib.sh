@@ -1,0 +1,263 @@
+# Shared by the Windows test scripts (sourced): a Wine session on a private X server with
+# openbox, huevane.exe started in it with its trace, and the test helper. When
+# scripts/test-windows.sh has started a session (HUEVANE_WINE_SESSION), every script uses it;
+# otherwise a script starts its own and ends it when done.
+#
+# Waits poll a condition against a generous deadline; the few fixed pauses only watch that
+# nothing happens, and most of those are replaced by a sentinel event.
+
+set -u -o pipefail
+
+readonly WIN_SKIP=77
+WIN_DEADLINE=${WIN_DEADLINE:-30}
+WIN_PIDS=()
+WORK=
+APP_PID=
+APP_WIN=
+APP_STATUS=
+CLIENT_X=
+CLIENT_Y=
+
+say() { printf '%s\n' "$*"; }
+check() { printf 'check: %s\n' "$*"; }
+ok() { printf '  ok: %s\n' "$*"; }
+fail() {
+    printf 'FAIL: %s\n' "$*" >&2
+    if [[ -n "$WORK" && -s "$WORK/app.err" ]]; then
+        printf -- '--- trace of huevane.exe (last 30 lines):\n' >&2
+        tail -n 30 "$WORK/app.err" >&2
+    fi
+    exit 1
+}
+skip() {
+    printf 'SKIP: %s\n' "$*"
+    exit "$WIN_SKIP"
+}
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 ||
+            skip "$tool is not installed (scripts/deps.sh windows)"
+    done
+}
+
+spawn() {
+    "$@" &
+    WIN_PIDS+=("$!")
+}
+
+wait_for() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + WIN_DEADLINE))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out after ${WIN_DEADLINE}s waiting for $what"
+        sleep 0.05
+    done
+}
+
+win_cleanup() {
+    local status=$? i pid deadline
+    trap - EXIT HUP INT TERM
+    for ((i = ${#WIN_PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${WIN_PIDS[i]}" 2>/dev/null
+    done
+    deadline=$((SECONDS + 5))
+    for pid in "${WIN_PIDS[@]}"; do
+        while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    if [[ -n "${WIN_OWN_SESSION:-}" ]]; then
+        wine_session_stop
+    fi
+    [[ -n "$WORK" ]] && rm -rf "$WORK"
+    exit "$status"
+}
+
+# --- The session: X server, window manager, Wine prefix ------------------------------------
+
+# wine_session_start DIR: Xvfb and openbox on a free display, a fresh Wine prefix in DIR with
+# the layout's Japanese faces replaced by IPA Gothic, and a keep-alive Win32 process that holds
+# the prefix's server and desktop up for the whole session (a program started right after
+# wineboot would otherwise wait for its window, and the clipboard would go when the last
+# program ends). Exports DISPLAY and WINEPREFIX; writes DIR/env for the scripts.
+wine_session_start() {
+    local dir=$1 helper=$2
+    need_tools Xvfb openbox xdotool xprop wine wineserver
+    mkdir -p "$dir"
+    : >"$dir/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" \
+        2>"$dir/xvfb.log" &
+    echo $! >"$dir/xvfb.pid"
+    display_written() { grep -qE '^[0-9]+$' "$dir/display"; }
+    wait_for "Xvfb to report its display" display_written
+    export DISPLAY=":$(head -n 1 "$dir/display")"
+    wait_for "the X server on $DISPLAY" xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1
+    mkdir -p "$dir/config"
+    XDG_CONFIG_HOME="$dir/config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    echo $! >"$dir/openbox.pid"
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_for "openbox to manage $DISPLAY" wm_running
+
+    export WINEPREFIX="$dir/prefix" WINEARCH=win64 WINEDEBUG=-all
+    # No Mono or Gecko installer prompts in a fresh prefix.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    local started=$SECONDS
+    wineboot --init >"$dir/wineboot.log" 2>&1 || { cat "$dir/wineboot.log" >&2; return 1; }
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d IPAPGothic /f \
+        >>"$dir/wineboot.log" 2>&1
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /d IPAGothic /f \
+        >>"$dir/wineboot.log" 2>&1
+    mkfifo "$dir/keepalive"
+    : >"$dir/keepalive.out"
+    wine "$helper" wait <"$dir/keepalive" >"$dir/keepalive.out" 2>&1 &
+    echo $! >"$dir/keepalive.pid"
+    # Held open by this shell: the helper waits until it is closed.
+    exec 9>"$dir/keepalive"
+    keepalive_up() { grep -q waiting "$dir/keepalive.out"; }
+    wait_for "the keep-alive process" keepalive_up
+    say "Wine session in $dir on $DISPLAY, prefix ready in $((SECONDS - started)) s"
+    printf 'export DISPLAY=%q WINEPREFIX=%q WINEARCH=win64 WINEDLLOVERRIDES=%q\n' \
+        "$DISPLAY" "$WINEPREFIX" "$WINEDLLOVERRIDES" >"$dir/env"
+}
+
+wine_session_stop() {
+    local dir=${HUEVANE_WINE_SESSION:-} name
+    [[ -n "$dir" && -d "$dir" ]] || return 0
+    # Also from an EXIT trap of a `set -e` script: nothing here may end it early.
+    exec 9>&-
+    WINEPREFIX="$dir/prefix" wineserver -k >/dev/null 2>&1 || true
+    for name in keepalive openbox xvfb; do
+        if [[ -f "$dir/$name.pid" ]]; then
+            kill "$(cat "$dir/$name.pid")" 2>/dev/null || true
+        fi
+    done
+    wait 2>/dev/null || true
+    rm -rf "$dir" || true
+}
+
+# win_begin BUILD_DIR: the scratch directory and the session (shared or our own).
+win_begin() {
+    BUILD=$(realpath "${1:?build directory}")
+    HUEVANE="$BUILD/huevane.exe"
+    HELPER="$BUILD/tests/win32/winhelper.exe"
+    [[ -f "$HUEVANE" ]] || fail "no $HUEVANE"
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/huevane-wine.XXXXXX") ||
+        fail "cannot make a scratch directory"
+    trap win_cleanup EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    if [[ -n "${HUEVANE_WINE_SESSION:-}" && -f "$HUEVANE_WINE_SESSION/env" ]]; then
+        # shellcheck disable=SC1091
+        source "$HUEVANE_WINE_SESSION/env"
+    else
+        HUEVANE_WINE_SESSION=$WORK/session
+        WIN_OWN_SESSION=1
+        wine_session_start "$HUEVANE_WINE_SESSION" "$HELPER" || fail "cannot start a Wine session"
+    fi
+    export WINEDEBUG=-all
+}
+
+# helper ARGS...: the test helper's output, carriage returns dropped.
+helper() { wine "$HELPER" "$@" 2>/dev/null | tr -d '\r'; }
+
+# --- The program ---------------------------------------------------------------------------
+
+# The program's trace: what it told a debugger, one line each.
+trace_lines() { sed -n 's/.*OutputDebugStringA "huevane: \(.*\)\\n"$/\1/p' "$WORK/app.err"; }
+trace_count() { trace_lines | grep -cxF "$1"; }
+# mark: remembers how far the trace has got; since_mark: the lines after it.
+mark() { MARK=$(trace_lines | wc -l); }
+since_mark() { trace_lines | tail -n +$((MARK + 1)); }
+traced_since_mark() { since_mark | grep -qxF "$1"; }
+wait_trace() { wait_for "huevane to trace '$1'" traced_since_mark "$1"; }
+
+app_exited() {
+    [[ -n "$APP_STATUS" ]] && return 0
+    kill -0 "$APP_PID" 2>/dev/null && return 1
+    wait "$APP_PID" 2>/dev/null
+    APP_STATUS=$?
+    return 0
+}
+
+# start_app: huevane.exe with its trace, until its window is mapped and active. Sets APP_PID,
+# APP_WIN (the X window of the client area), CLIENT_X and CLIENT_Y.
+start_app() {
+    : >"$WORK/app.err"
+    APP_STATUS=
+    MARK=0
+    WINEDEBUG=-all,+timestamp,+debugstr wine "$HUEVANE" >"$WORK/app.out" 2>"$WORK/app.err" &
+    APP_PID=$!
+    WIN_PIDS+=("$APP_PID")
+    local started=$EPOCHREALTIME
+    active_traced() {
+        app_exited && fail "huevane.exe ended during start-up with status $APP_STATUS"
+        traced_since_mark active
+    }
+    wait_for "the window to be active" active_traced
+    find_window() {
+        APP_WIN=$(xdotool search --onlyvisible --classname '^huevane\.exe$' 2>/dev/null | head -n 1)
+        [[ -n "$APP_WIN" ]]
+    }
+    wait_for "the window to be mapped" find_window
+    # Active for openbox is not yet the X input focus, and a key sent before that is lost.
+    is_active() {
+        [[ "$(xdotool getactivewindow 2>/dev/null)" == "$APP_WIN" &&
+            "$(xdotool getwindowfocus -f 2>/dev/null)" == "$APP_WIN" ]]
+    }
+    wait_for "openbox to give the window the focus" is_active
+    read -r CLIENT_X CLIENT_Y < <(xwininfo -id "$APP_WIN" |
+        awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+    keyboard_ready
+    START_MS=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    mark
+    say "huevane.exe (pid $APP_PID) active at client ($CLIENT_X,$CLIENT_Y) after $START_MS ms"
+}
+
+# A key sent to a program that is not yet taking keys is lost without a trace, and every later
+# check would then wait in vain. So the scripts begin with a key that shows it arrived: Tab to
+# the red slider (pressed again, said out loud, if it did not), and Shift+Tab back to
+# "Clipboard". No handler runs, and the focus is where it started.
+keyboard_ready() {
+    local tries
+    for tries in 1 2 3 4 5; do
+        mark
+        key Tab
+        local deadline=$((SECONDS + 3))
+        while ((SECONDS < deadline)) && ! traced_since_mark "focus ScrollBar1"; do sleep 0.05; done
+        traced_since_mark "focus ScrollBar1" && break
+        say "  note: Tab was lost; pressing it once more"
+    done
+    traced_since_mark "focus ScrollBar1" || fail "the window takes no keys"
+    mark
+    key shift+Tab
+    wait_trace "focus Button1"
+}
+
+# Closes the window as a user does (Alt+F4) and expects status 0.
+close_app() {
+    xdotool windowactivate --sync "$APP_WIN" >/dev/null 2>&1
+    xdotool key alt+F4
+    local deadline=$((SECONDS + WIN_DEADLINE))
+    until app_exited; do
+        ((SECONDS < deadline)) || fail "huevane.exe still runs ${WIN_DEADLINE}s after Alt+F4"
+        sleep 0.05
+    done
+    [[ "$APP_STATUS" == 0 ]] || fail "huevane.exe ended with status $APP_STATUS, expected 0"
+}
+
+# Mouse on a point of the client area. click X Y [BUTTON]; press/release X Y [BUTTON]. The X
+# server takes the motion and the button in order, so there is nothing to wait for between
+# them (`mousemove --sync` to where the pointer already is waits for a motion that never comes).
+click() { xdotool mousemove $((CLIENT_X + $1)) $((CLIENT_Y + $2)) click "${3:-1}"; }
+press() { xdotool mousemove $((CLIENT_X + $1)) $((CLIENT_Y + $2)) mousedown "${3:-1}"; }
+release() { xdotool mouseup "${1:-1}"; }
+key() { xdotool key --clearmodifiers "$@"; }
+
+# The code the last paint of the code panel showed.
+painted_code() { trace_lines | sed -n 's/^paint code //p' | tail -n 1; }
+
+# The control that took the focus last.
+focused() { trace_lines | sed -n 's/^focus //p' | tail -n 1; }

@@ -2,6 +2,7 @@
 
 #include "eventwait.h"
 #include "keeperprocess.h"
+#include "waylandhandover.h"
 #include "x11handover.h"
 
 #include "errors.h"
@@ -37,14 +38,25 @@ bool platformReportsOwnership()
 }
 
 #if !defined(Q_OS_WIN)
-// The keeper takes the text over within milliseconds; a second is ample on a loaded machine,
-// and nobody waits longer than that for a window to go.
-constexpr int keeperMs = 1000;
-
 void sayCodeLost(const QString &reason)
 {
     std::fprintf(
         stderr, "huevane: the copied code could not be kept after exit: %s\n", qPrintable(reason));
+}
+
+// One line at most for both sides of an Xwayland session. Where the Wayland side kept the text,
+// the compositor's bridge serves it to X programs as well.
+void reportX11WithWayland(const X11Clipboard::Outcome &x11,
+                          const WaylandClipboard::Outcome &wayland)
+{
+    using Wayland = WaylandClipboard::Outcome;
+    const bool x11Lost = x11.kind == X11Clipboard::Outcome::Lost;
+    if (wayland.kind == Wayland::Lost && x11Lost)
+        sayCodeLost(QStringLiteral("%1; %2").arg(x11.reason, wayland.reason));
+    else if (wayland.kind == Wayland::Lost)
+        sayCodeLost(QStringLiteral("for Wayland programs: %1").arg(wayland.reason));
+    else if (x11Lost && (wayland.kind == Wayland::NotNeeded || !wayland.xServed))
+        sayCodeLost(x11.reason);
 }
 #endif
 
@@ -90,28 +102,16 @@ void TClipboard::keepAfterExit()
         const QStringList keeper = clipboardKeeperCommand(platform);
         const X11Clipboard::Outcome outcome
             = X11Clipboard::keepAfterExit(m_lastText, keeper.value(0));
-        if (outcome.kind == X11Clipboard::Outcome::Lost)
-            sayCodeLost(outcome.reason);
+        reportX11WithWayland(outcome,
+                             WaylandClipboard::alsoKeepForWayland(
+                                 m_lastText, outcome.kind == X11Clipboard::Outcome::Superseded));
         return;
     }
     if (!ownsClipboard())
         return;
-    const QStringList command = clipboardKeeperCommand(platform);
-    if (command.isEmpty())
-        return;
-    const KeeperRun run = runClipboardKeeper(command, m_lastText, keeperMs);
-    if (!run.failure.isEmpty()) {
-        sayCodeLost(run.failure);
-        return;
-    }
-    if (run.exitCode != 0) {
-        sayCodeLost(
-            QStringLiteral("%1 failed (exit status %2)").arg(command.first()).arg(run.exitCode));
-        return;
-    }
-    // Wait, briefly, until the keeper has taken the clipboard from us, so that no request for
-    // the text falls between our exit and its start.
-    processEventsUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 500);
+    const WaylandClipboard::Outcome outcome = WaylandClipboard::keepAfterExit(m_lastText);
+    if (outcome.kind == WaylandClipboard::Outcome::Lost)
+        sayCodeLost(outcome.reason);
 #endif
 }
 

@@ -10,6 +10,7 @@ packages_for() {
         echo cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
         echo libfontconfig-dev
         echo libxcb-damage0-dev libxcb-res0-dev libxcb-xtest0-dev valgrind
+        echo libwayland-dev pkgconf
         ;;
     run)
         echo fonts-ipafont-gothic
@@ -38,6 +39,11 @@ packages_for() {
         echo dbus-bin
         echo dbus-x11
         echo xauth
+        echo xwayland
+        echo x11-xserver-utils
+        echo kwin-wayland
+        echo gnome-shell
+        echo libglib2.0-bin
         ;;
     bench)
         echo xvfb openbox valgrind python3

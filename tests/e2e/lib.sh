@@ -432,18 +432,19 @@ need_qt_wayland() {
     skip "Qt's Wayland platform plugin is not installed (qt6-wayland)"
 }
 
-# start_sway [SCALE]: a headless sway with one 1024x768 output at SCALE (1 unless told), its
-# own runtime directory, and nothing else: no Xwayland, no bar, no borders. sway refuses to run
-# as root, so as root it runs as nobody in a runtime directory nobody owns; the clients reach
-# it by the socket's absolute path. Sets WAYLAND_DISPLAY and SWAYSOCK, and QT_QPA_PLATFORM.
+# start_sway [SCALE] [XWAYLAND]: a headless sway with one 1024x768 output at SCALE (1 unless
+# told), its own runtime directory, and nothing else: no bar, no borders, and Xwayland only
+# when XWAYLAND is "force" (then XWAYLAND_DISPLAY names its display). sway refuses to run as
+# root, so as root it runs as nobody in a runtime directory nobody owns; the clients reach it
+# by the socket's absolute path. Sets WAYLAND_DISPLAY and SWAYSOCK, and QT_QPA_PLATFORM.
 start_sway() {
-    local scale=${1:-1} runtime=$WORK/sway user=()
+    local scale=${1:-1} xwayland=${2:-disable} runtime=$WORK/sway user=()
     need_tools sway swaymsg jq setpriv
     unset DISPLAY
     mkdir -p "$runtime"
     chmod 0700 "$runtime"
     cat >"$runtime/config" <<CONFIG
-xwayland disable
+xwayland $xwayland
 output HEADLESS-1 mode ${SCREEN_W}x${SCREEN_H} position 0 0 scale $scale
 default_border none
 default_floating_border none
@@ -473,7 +474,26 @@ CONFIG
     output_up() { sway_msg -t get_outputs | jq -e 'map(select(.active)) | length == 1' >/dev/null; }
     wait_for "sway's output to be active" output_up
     export QT_QPA_PLATFORM=wayland
-    say "sway (pid $SWAY_PID) on $WAYLAND_DISPLAY, output scale $scale"
+    XWAYLAND_DISPLAY=
+    if [[ "$xwayland" == force ]]; then
+        need_tools Xwayland xprop xhost
+        # sway tells its Xwayland's display only to the programs it starts, and that server lets
+        # in only sway's own user unless told otherwise.
+        # Xwayland may still be starting: the command tries again until it is in.
+        sway_msg "exec sh -c 'for i in \$(seq 200); do xhost +si:localuser:$(id -un) >/dev/null \
+            2>&1 && echo \$DISPLAY >$runtime/xdisplay && break; sleep 0.1; done'" >/dev/null ||
+            fail "swaymsg exec failed"
+        xwayland_up() {
+            # wlroots looks for a free display number among the first 33 only.
+            grep -q 'No display available' "$WORK/sway.log" &&
+                skip "sway found no free X display number for its Xwayland (it tries :0 to :32)"
+            XWAYLAND_DISPLAY=$(cat "$runtime/xdisplay" 2>/dev/null)
+            [[ -n "$XWAYLAND_DISPLAY" ]] &&
+                DISPLAY=$XWAYLAND_DISPLAY xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1
+        }
+        wait_for "sway's Xwayland" xwayland_up
+    fi
+    say "sway (pid $SWAY_PID) on $WAYLAND_DISPLAY, output scale $scale${XWAYLAND_DISPLAY:+, Xwayland $XWAYLAND_DISPLAY}"
 }
 
 sway_msg() { timeout 10 swaymsg "$@" 2>>"$WORK/swaymsg.log"; }

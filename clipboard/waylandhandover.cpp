@@ -1,0 +1,255 @@
+#include "waylandhandover.h"
+
+#include "eventwait.h"
+#include "keeperprocess.h"
+#include "x11handover.h"
+
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+#if defined(HUEVANE_HAVE_WAYLAND_CLIENT)
+#include <poll.h>
+#include <wayland-client.h>
+#endif
+
+#if defined(HUEVANE_HAVE_XCB)
+#include "xcbsupport.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#endif
+
+namespace WaylandClipboard {
+
+namespace {
+
+// A compositor answers its registry within milliseconds; one that does not is not one to hand
+// the text to.
+constexpr int probeMs = 300;
+// wl-copy reads the text and puts its server in the background at once; a second is ample.
+constexpr int keeperMs = 1000;
+// Its background server takes the clipboard a few milliseconds after wl-copy has ended.
+constexpr int takeOverMs = 500;
+// A read of what the compositor already offers takes milliseconds; a compositor that still
+// offers a text whose X owner has gone (KWin) keeps the reader waiting instead, and then a
+// keeper of ours serves it.
+constexpr int offeredMs = 150;
+const char utf8Text[] = "text/plain;charset=utf-8";
+
+#if defined(HUEVANE_HAVE_WAYLAND_CLIENT)
+
+struct Registry
+{
+    bool done = false;
+    Compositor found;
+};
+
+void onGlobal(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
+{
+    auto *registry = static_cast<Registry *>(data);
+    // Both the wlroots protocol and its successor let a client without a window use the
+    // clipboard.
+    if (std::strcmp(interface, "zwlr_data_control_manager_v1") == 0
+        || std::strcmp(interface, "ext_data_control_manager_v1") == 0)
+        registry->found.dataControl = true;
+    // mutter's own shell integration: mutter keeps the clipboard's text itself when its owner
+    // goes.
+    if (std::strcmp(interface, "gtk_shell1") == 0)
+        registry->found.keepsSelection = true;
+}
+
+void onGlobalRemove(void *, wl_registry *, uint32_t) {}
+
+const wl_registry_listener registryListener = {onGlobal, onGlobalRemove};
+
+void onSyncDone(void *data, wl_callback *, uint32_t) { static_cast<Registry *>(data)->done = true; }
+
+const wl_callback_listener syncListener = {onSyncDone};
+
+#endif
+
+// What wl-paste gives as the clipboard's text now; null when it gives nothing in time.
+QByteArray pasted(int timeoutMs)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("wl-paste"));
+    if (program.isEmpty() || timeoutMs <= 0)
+        return {};
+    QProcess paste;
+    paste.setProgram(program);
+    paste.setArguments(
+        {QStringLiteral("--no-newline"), QStringLiteral("--type"), QString::fromLatin1(utf8Text)});
+    paste.setStandardInputFile(QProcess::nullDevice());
+    paste.setStandardErrorFile(QProcess::nullDevice());
+    paste.start(QIODevice::ReadOnly);
+    // The events go on meanwhile: the compositor may fetch the text from our own X window to
+    // answer wl-paste, and a blocking wait would leave that request unanswered.
+    if (!processEventsUntil([&] { return paste.state() == QProcess::NotRunning; }, timeoutMs)) {
+        paste.kill();
+        paste.waitForFinished(200);
+        return {};
+    }
+    if (paste.exitStatus() != QProcess::NormalExit || paste.exitCode() != 0)
+        return {};
+    return paste.readAllStandardOutput();
+}
+
+// Whether, within the time left, the Wayland clipboard comes to hold `text`, read back as any
+// other program would read it, while the X server no longer names our own window as its owner
+// (a bridge would otherwise read our text from us). Only where data-control lets wl-paste read
+// without the focus.
+bool holdsText(const QString &text, const QDeadlineTimer &deadline)
+{
+    const QByteArray want = text.toUtf8();
+    bool held = false;
+    processEventsUntil(
+        [&] {
+            held = X11Clipboard::ownedByUs() != true
+                   && pasted(int(deadline.remainingTime())) == want;
+            return held;
+        },
+        int(deadline.remainingTime()));
+    return held;
+}
+
+#if defined(HUEVANE_HAVE_XCB)
+xcb_connection_t *xConnection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+#endif
+
+// The window that owns the X clipboard now, as the server says; XCB_NONE (0) for nobody, or
+// without X.
+quint32 xClipboardOwner()
+{
+#if defined(HUEVANE_HAVE_XCB)
+    if (xcb_connection_t *x = xConnection()) {
+        static const xcb_atom_t clipboard = Xcb::internAtom(x, "CLIPBOARD");
+        return Xcb::selectionOwner(x, clipboard);
+    }
+#endif
+    return 0;
+}
+
+Outcome runWlCopy(const QString &text)
+{
+    const QStringList command = clipboardKeeperCommand(QStringLiteral("wayland"));
+    const KeeperRun run = runClipboardKeeper(command, text, keeperMs);
+    if (!run.failure.isEmpty())
+        return {Outcome::Lost, run.failure};
+    if (run.exitCode != 0)
+        return {
+            Outcome::Lost,
+            QStringLiteral("%1 failed (exit status %2)").arg(command.first()).arg(run.exitCode)};
+    return {Outcome::Kept, {}};
+}
+
+Outcome notTaken()
+{
+    return {Outcome::Lost, QStringLiteral("wl-copy ended but did not take the clipboard")};
+}
+
+} // namespace
+
+Compositor probe()
+{
+    Compositor compositor;
+#if defined(HUEVANE_HAVE_WAYLAND_CLIENT)
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return compositor;
+    wl_display *display = wl_display_connect(nullptr);
+    if (!display)
+        return compositor;
+    Registry registry;
+    wl_registry *globals = wl_display_get_registry(display);
+    wl_registry_add_listener(globals, &registryListener, &registry);
+    wl_callback *sync = wl_display_sync(display);
+    wl_callback_add_listener(sync, &syncListener, &registry);
+    // A bounded roundtrip: wl_display_roundtrip() would wait for ever on a compositor that
+    // accepts the connection but never answers.
+    const QDeadlineTimer deadline(probeMs);
+    bool broken = false;
+    while (!registry.done && !broken && !deadline.hasExpired()) {
+        while (!broken && wl_display_prepare_read(display) != 0)
+            broken = wl_display_dispatch_pending(display) < 0;
+        if (broken)
+            break;
+        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        pollfd ready{wl_display_get_fd(display), POLLIN, 0};
+        if (::poll(&ready, 1, int(deadline.remainingTime())) > 0) {
+            if (wl_display_read_events(display) < 0)
+                break;
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if (wl_display_dispatch_pending(display) < 0)
+            break;
+    }
+    if (registry.done) {
+        compositor = registry.found;
+        compositor.reachable = true;
+    }
+    wl_callback_destroy(sync);
+    wl_registry_destroy(globals);
+    wl_display_disconnect(display);
+#endif
+    return compositor;
+}
+
+Outcome keepAfterExit(const QString &text)
+{
+    const Compositor compositor = probe();
+    if (compositor.keepsSelection && !compositor.dataControl)
+        return {Outcome::Kept, {}};
+    const Outcome copied = runWlCopy(text);
+    if (copied.kind != Outcome::Kept)
+        return copied;
+    const QDeadlineTimer deadline(takeOverMs);
+    // The compositor cancels our source once the keeper's replaces it, whether or not we have
+    // the focus.
+    if (!processEventsUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); },
+                            int(deadline.remainingTime())))
+        return notTaken();
+    if (compositor.dataControl && !holdsText(text, deadline))
+        return notTaken();
+    return {Outcome::Kept, {}};
+}
+
+Outcome alsoKeepForWayland(const QString &text, bool xSuperseded)
+{
+    if (xSuperseded || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return {Outcome::NotNeeded, {}};
+    const Compositor compositor = probe();
+    // WAYLAND_DISPLAY may be a stale leftover in an X session; then X is all there is. Without
+    // data-control (weston, mutter) the compositor offers Wayland programs whatever the X
+    // clipboard's owner serves, and a keeper of ours would wait for a keyboard focus it may
+    // not get: the X hand-over alone decides.
+    if (!compositor.reachable || !compositor.dataControl)
+        return {Outcome::NotNeeded, {}};
+    // Where the X hand-over left the text with another X client and the compositor already
+    // offers it to Wayland programs from there, a second keeper would only take the X
+    // clipboard from the first, and some bridges serve X programs worse than an X owner does.
+    if (xClipboardOwner() != 0 && X11Clipboard::ownedByUs() == false
+        && pasted(offeredMs) == text.toUtf8())
+        return {Outcome::Kept, {}, true};
+    // Otherwise (a compositor that bridges only the X windows it manages, or an X hand-over
+    // that left the text with us) wl-copy serves the Wayland side, and the compositor's bridge
+    // the X side.
+    const Outcome copied = runWlCopy(text);
+    if (copied.kind != Outcome::Kept)
+        return copied;
+    if (!holdsText(text, QDeadlineTimer(takeOverMs)))
+        return notTaken();
+    return {Outcome::Kept, {}, xClipboardOwner() != 0};
+}
+
+} // namespace WaylandClipboard

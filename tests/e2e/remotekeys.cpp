@@ -1,0 +1,87 @@
+// Keys for a headless GNOME Shell, which has no keyboard of its own: a remote-desktop session
+// of the compositor's, whose virtual keyboard lives as long as the session does.
+// Usage: e2e_remotekeys [--hold MS] KEY...
+// A KEY is an X keysym in hex (0xff0d is Return), or several joined by "+", held down in
+// turn and let go in reverse (0xffe1+0xff09 is Shift+Tab). With --hold, the keyboard stays
+// that long after the last key, so that a program started meanwhile can take the focus.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QStringList>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+const char service[] = "org.gnome.Mutter.RemoteDesktop";
+
+bool failed(const QDBusMessage &reply, const char *what)
+{
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return false;
+    std::fprintf(stderr, "e2e_remotekeys: %s: %s\n", what, qPrintable(reply.errorMessage()));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList keys = app.arguments().mid(1);
+    int holdMs = 0;
+    if (keys.value(0) == u"--hold") {
+        holdMs = keys.value(1).toInt();
+        keys = keys.mid(2);
+    }
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusInterface desktop(
+        service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service, bus);
+    const QDBusMessage created = desktop.call(QStringLiteral("CreateSession"));
+    if (failed(created, "CreateSession"))
+        return 1;
+    const QString path = created.arguments().value(0).value<QDBusObjectPath>().path();
+    QDBusInterface session(
+        service, path, QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), bus);
+    if (failed(session.call(QStringLiteral("Start")), "Start"))
+        return 1;
+    auto send = [&](uint keysym, bool pressed) {
+        return !failed(session.call(QStringLiteral("NotifyKeyboardKeysym"), keysym, pressed),
+                       "NotifyKeyboardKeysym");
+    };
+    // The compositor adds the session's keyboard with its first key, and the focused client
+    // takes the keymap before it takes keys: a Shift alone comes first, and then a pause.
+    const uint shift = 0xffe1;
+    if (!send(shift, true) || !send(shift, false))
+        return 1;
+    QThread::msleep(500);
+    for (const QString &key : std::as_const(keys)) {
+        QList<uint> chord;
+        for (const QString &part : key.split(u'+')) {
+            bool ok = false;
+            chord.append(part.toUInt(&ok, 16));
+            if (!ok) {
+                std::fprintf(stderr, "e2e_remotekeys: not a keysym: %s\n", qPrintable(part));
+                return 2;
+            }
+        }
+        for (uint keysym : std::as_const(chord)) {
+            if (!send(keysym, true))
+                return 1;
+            QThread::msleep(20);
+        }
+        for (qsizetype i = chord.size() - 1; i >= 0; --i) {
+            if (!send(chord[i], false))
+                return 1;
+            QThread::msleep(20);
+        }
+        QThread::msleep(30);
+    }
+    // The keys are handled after the call has returned: the keyboard must outlive them.
+    QThread::msleep(500 + holdMs);
+    session.call(QStringLiteral("Stop"));
+    return 0;
+}

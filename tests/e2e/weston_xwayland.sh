@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The program on weston with Xwayland: once as an X client of weston's Xwayland (with
+# WAYLAND_DISPLAY set, as in the session) and once natively. Each copies from the keyboard and
+# ends on SIGTERM; afterwards Wayland and X programs both paste the code, the close time is
+# printed, and stderr says nothing false.
+# Usage: weston_xwayland.sh HUEVANE
+source "$(dirname "$0")/lib.sh"
+need_tools weston wl-paste wl-copy Xwayland xclip
+e2e_begin "${1:-}"
+compgen -G '/usr/lib/*/libweston-*/xwayland.so' >/dev/null ||
+    compgen -G '/usr/lib/libweston-*/xwayland.so' >/dev/null ||
+    skip "weston's Xwayland module is not installed"
+compgen -G '/usr/lib/*/libweston-*/x11-backend.so' >/dev/null ||
+    compgen -G '/usr/lib/libweston-*/x11-backend.so' >/dev/null ||
+    skip "weston's X11 backend is not installed"
+need_qt_wayland
+start_x
+
+cat >"$WORK/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+locking=false
+INI
+socket="huevane-e2e-$$"
+spawn weston --config="$WORK/weston.ini" --backend=x11-backend.so --use-pixman --xwayland \
+    --width=800 --height=600 --socket="$socket" >"$WORK/weston.log" 2>&1
+weston_pid=$!
+xwayland_display=
+weston_up() {
+    kill -0 "$weston_pid" 2>/dev/null || fail "weston ended: $(tail -n 5 "$WORK/weston.log")"
+    xwayland_display=$(grep -o 'xserver listening on display :[0-9]*' "$WORK/weston.log" |
+        grep -o ':[0-9]*$')
+    [[ -S "$XDG_RUNTIME_DIR/$socket" && -n "$xwayland_display" ]]
+}
+wait_for "weston to open its sockets" weston_up
+for pid in $(pgrep -P "$weston_pid"); do E2E_PIDS+=("$pid"); done
+weston_window=
+weston_focused() {
+    weston_window=$(xdotool search --onlyvisible --class weston 2>/dev/null | head -n 1)
+    [[ -n "$weston_window" ]] || return 1
+    xdotool windowactivate "$weston_window" >/dev/null 2>&1
+    [[ "$(xdotool getactivewindow 2>/dev/null)" == "$weston_window" ]]
+}
+wait_for "weston's window to have the X server's focus" weston_focused
+export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$socket"
+say "weston (pid $weston_pid) in X window $weston_window on $DISPLAY, Xwayland $xwayland_display"
+
+x_clip() {
+    DISPLAY=$xwayland_display timeout 10 xclip -o -selection clipboard >"$WORK/xclip" 2>/dev/null
+    [[ "$(cat "$WORK/xclip")" == "$1" ]]
+}
+our_keepers() {
+    processes_in "DISPLAY=$xwayland_display" --any-arguments huevane-keeper
+    wayland_keeper_pids
+}
+wl_clip_while_running() {
+    app_exited && fail "huevane exited with status $APP_STATUS"
+    wl_clip_is "$1"
+}
+
+# client code keys: one row a case.
+cases=(
+    "x11 #FEFFFF Tab Left shift+Tab Return"
+    "wayland #FFFEFF Tab Tab Left shift+Tab shift+Tab Return"
+)
+for row in "${cases[@]}"; do
+    read -r client code keys <<<"$row"
+    check "$client client, SIGTERM: $code pastes after exit"
+    : >"$WORK/app.trace"
+    if [[ $client == x11 ]]; then
+        DISPLAY=$xwayland_display QT_QPA_PLATFORM=xcb spawn "$HUEVANE" >"$WORK/app.out" \
+            2>"$WORK/app.trace"
+    else
+        WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" \
+            2>"$WORK/app.trace"
+    fi
+    APP_PID=$!
+    APP_STATUS=
+    # Keys go to the window once it has the keyboard: for an X client, once Xwayland maps its
+    # window and weston focuses it; natively, once the compositor says so.
+    focused() {
+        app_exited && fail "huevane exited with status $APP_STATUS: $(cat "$WORK/app.trace")"
+        if [[ $client == x11 ]]; then
+            [[ -n "$(DISPLAY=$xwayland_display xdotool getactivewindow 2>/dev/null)" ]] &&
+                [[ "$(DISPLAY=$xwayland_display xdotool getactivewindow getwindowpid 2>/dev/null)" \
+                    == "$APP_PID" ]]
+        else
+            grep -q 'wl_keyboard@[0-9]*\.enter(' "$WORK/app.trace"
+        fi
+    }
+    wait_for "huevane to have the keyboard" focused
+    xdotool windowactivate "$weston_window" >/dev/null 2>&1
+    # shellcheck disable=SC2086
+    xdotool key --delay 50 $keys
+    wait_for "the clipboard to hold $code" wl_clip_while_running "$code"
+    started=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    deadline=$((SECONDS + E2E_DEADLINE))
+    until app_exited; do
+        ((SECONDS < deadline)) || fail "huevane is still running ${E2E_DEADLINE}s after SIGTERM"
+        sleep 0.01
+    done
+    [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
+    closing_ms=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    expect_wl_clip "$code" "after SIGTERM, on the Wayland side"
+    wait_for "X programs to paste $code after SIGTERM" x_clip "$code"
+    # Only what is not a protocol line is the program's own output.
+    grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/app.trace" >"$WORK/app.err" || true
+    if grep -qiE 'error|fail|fatal|abort|crash|segmentation|critical|warning|could not' \
+        "$WORK/app.err"; then
+        fail "huevane's stderr: $(cat "$WORK/app.err")"
+    fi
+    ok "closed in ${closing_ms} ms; wl-paste and xclip give $code; stderr clean"
+    for pid in $(our_keepers); do kill "$pid" 2>/dev/null; done
+done
+
+say "PASS"

@@ -228,11 +228,17 @@ launch_in_small_tmp() {
     need_tools unshare
     [[ $(id -u) -eq 0 ]] || skip "mount namespaces need root here"
     unshare -m true 2>/dev/null || skip "no mount namespaces here"
-    local options=$1 fill=$2
-    export HOSTILE_INNER="cd '$WORK/run' && mount -t tmpfs -o $options huevane-tmp /tmp &&
+    local options=$1 fill=$2 bin_dir
+    # The new /tmp would hide a build tree that lives under /tmp, so the program is reached
+    # through a bind mount of its directory on /mnt, made in the same namespace.
+    [[ -d /mnt ]] || skip "no /mnt to reach the program through"
+    bin_dir=$(cd "$(dirname "$HUEVANE")" && pwd)
+    export HOSTILE_INNER="cd '$WORK/run' && mount --bind '$bin_dir' /mnt &&
+        mount -t tmpfs -o $options huevane-tmp /tmp &&
         cp ../wrong.auth /tmp/ && mkdir -m 0700 /tmp/runtime && { $fill; } || exit 125
         export XDG_RUNTIME_DIR=/tmp/runtime XAUTHORITY=/tmp/wrong.auth
         exec \"\$@\""
+    local HUEVANE=/mnt/${HUEVANE##*/}
     launch 'exec unshare -m --propagation private bash -c "$HOSTILE_INNER" hostile "$@"'
 }
 

@@ -88,10 +88,7 @@ const Resolved &resolve(const std::wstring &layoutFace)
 
 } // namespace
 
-std::wstring installedFace(const std::wstring &layoutFace)
-{
-    return resolve(layoutFace).face;
-}
+std::wstring installedFace(const std::wstring &layoutFace) { return resolve(layoutFace).face; }
 
 HFONT FontCache::get(const std::wstring &layoutFace,
                      int designHeight,

@@ -3,34 +3,49 @@
 #include "failure.h"
 #include "trace.h"
 
-#include <array>
 #include <vector>
 
 namespace {
 
-struct FaceQuery
+struct Resolved
 {
-    bool found = false;
+    std::wstring face;
+    BYTE charSet = DEFAULT_CHARSET;
 };
 
-int CALLBACK noteFace(const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM data)
-{
-    reinterpret_cast<FaceQuery *>(data)->found = true;
-    return 0;
-}
-
-bool isInstalled(const std::wstring &face, BYTE charSet)
+// Asks the font mapper for the face once and looks at what it picked: far cheaper than listing
+// the installed families, which walks every font the system has. Japanese text first; a face
+// without Japanese glyphs loses to one that has them under that request, so it is asked for again
+// without a character set before it counts as missing.
+bool probe(const std::wstring &face, Resolved &result)
 {
     if (face.size() >= LF_FACESIZE)
         return false;
-    LOGFONTW query{};
-    query.lfCharSet = charSet;
-    face.copy(query.lfFaceName, face.size());
-    FaceQuery result;
     HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExW(screen, &query, noteFace, reinterpret_cast<LPARAM>(&result), 0);
+    bool found = false;
+    for (const BYTE charSet : {BYTE(SHIFTJIS_CHARSET), BYTE(DEFAULT_CHARSET)}) {
+        LOGFONTW query{};
+        query.lfCharSet = charSet;
+        face.copy(query.lfFaceName, face.size());
+        HFONT font = CreateFontIndirectW(&query);
+        if (!font)
+            continue;
+        HGDIOBJ previous = SelectObject(screen, font);
+        wchar_t selected[LF_FACESIZE] = {};
+        const int length = GetTextFaceW(screen, LF_FACESIZE, selected);
+        const int selectedCharSet = GetTextCharset(screen);
+        SelectObject(screen, previous);
+        DeleteObject(font);
+        if (length > 0 && lstrcmpiW(selected, face.c_str()) == 0) {
+            result.face = face;
+            result.charSet = selectedCharSet == SHIFTJIS_CHARSET ? BYTE(SHIFTJIS_CHARSET)
+                                                                 : BYTE(DEFAULT_CHARSET);
+            found = true;
+            break;
+        }
+    }
     ReleaseDC(nullptr, screen);
-    return result.found;
+    return found;
 }
 
 const wchar_t proportionalFace[] = L"ＭＳ Ｐゴシック";
@@ -53,32 +68,27 @@ std::vector<std::wstring> substitutesOf(const std::wstring &face)
     return {};
 }
 
-BYTE charSetOf(const std::wstring &face)
+const Resolved &resolve(const std::wstring &layoutFace)
 {
-    return isInstalled(face, SHIFTJIS_CHARSET) ? SHIFTJIS_CHARSET : DEFAULT_CHARSET;
+    static std::map<std::wstring, Resolved> resolved;
+    const auto known = resolved.find(layoutFace);
+    if (known != resolved.end())
+        return known->second;
+    Resolved result;
+    if (!probe(layoutFace, result)) {
+        result = Resolved{layoutFace, DEFAULT_CHARSET};
+        for (const std::wstring &substitute : substitutesOf(layoutFace)) {
+            if (probe(substitute, result))
+                break;
+        }
+    }
+    Huevane::trace("font ", layoutFace + L" -> " + result.face);
+    return resolved.emplace(layoutFace, result).first->second;
 }
 
 } // namespace
 
-std::wstring installedFace(const std::wstring &layoutFace)
-{
-    static std::map<std::wstring, std::wstring> resolved;
-    const auto known = resolved.find(layoutFace);
-    if (known != resolved.end())
-        return known->second;
-    std::wstring face = layoutFace;
-    if (!isInstalled(face, DEFAULT_CHARSET)) {
-        for (const std::wstring &substitute : substitutesOf(layoutFace)) {
-            if (isInstalled(substitute, DEFAULT_CHARSET)) {
-                face = substitute;
-                break;
-            }
-        }
-    }
-    resolved.emplace(layoutFace, face);
-    Huevane::trace("font ", layoutFace + L" -> " + face);
-    return face;
-}
+std::wstring installedFace(const std::wstring &layoutFace) { return resolve(layoutFace).face; }
 
 HFONT FontCache::get(const std::wstring &layoutFace,
                      int designHeight,
@@ -89,11 +99,12 @@ HFONT FontCache::get(const std::wstring &layoutFace,
     const auto cached = m_fonts.find(key);
     if (cached != m_fonts.end())
         return cached->second;
-    const std::wstring face = installedFace(layoutFace);
+    const Resolved &resolved = resolve(layoutFace);
+    const std::wstring &face = resolved.face;
     LOGFONTW font{};
     font.lfHeight = scale.fontHeight(designHeight);
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    font.lfCharSet = charSetOf(face);
+    font.lfCharSet = resolved.charSet;
     font.lfOutPrecision = OUT_DEFAULT_PRECIS;
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     font.lfQuality = DEFAULT_QUALITY;

@@ -348,10 +348,9 @@ bool TForm1::preTranslate(const MSG &message)
         moveFocus(message.wParam == VK_RIGHT || message.wParam == VK_DOWN ? +1 : -1, false);
         return true;
     case VK_RETURN: {
-        // Enter clicks the focused push button, once per press; elsewhere it does nothing.
-        const bool repeat = (message.lParam & (1 << 30)) != 0;
-        if (auto *button = dynamic_cast<TButton *>(focused);
-            button && !shift && !control && !repeat) {
+        // Enter clicks the focused push button on every press, the keyboard's repeats of a
+        // held key included, as the Qt window does; elsewhere it does nothing.
+        if (auto *button = dynamic_cast<TButton *>(focused); button && !shift && !control) {
             const int id = GetDlgCtrlID(button->handle());
             SendMessageW(m_handle,
                          WM_COMMAND,

@@ -3,7 +3,8 @@
 # helper: Enter at start copies #FFFFFF as one CF_TEXT item of 8 bytes; a click copies what the
 # panel shows; right and middle clicks, and Shift+Enter, do not copy; with the clipboard held
 # open by another program the failure report shows (caption, icon, text with its full stop,
-# main window disabled) and the clipboard keeps what it had; the code still pastes after exit.
+# main window disabled) and the clipboard keeps what it had; a held Enter copies on every
+# repeat; the code still pastes after exit.
 # Usage: clipboard.sh BUILD_DIR WINHELPER_EXE
 source "$(dirname "$0")/lib.sh"
 win_begin "$1"
@@ -95,6 +96,15 @@ click 392 146 1
 wait_trace "copied #808000"
 wait_for "xclip to read #808000" clipboard_is "#808000"
 ok "#808000"
+
+check "Enter held on the focused Clipboard copies again on every repeat of the key"
+mark
+# The server repeats a held key (660 ms, then 25 a second), as a keyboard does.
+xdotool keydown Return
+copied_again() { (($(since_mark | grep -cxF "copied #808000") >= 3)); }
+wait_for "three copies from one held Enter" copied_again
+xdotool keyup Return
+ok "$(since_mark | grep -cxF "copied #808000") copies of #808000 from one held Enter"
 
 check "the code still pastes after the program has ended with status 0"
 close_app

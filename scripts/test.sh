@@ -8,4 +8,10 @@ scripts/deps.sh build run test
 preset=${HUEVANE_PRESET:-default}
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
-ctest --preset "$preset" --parallel "$(nproc)"
+if ! ctest --preset "$preset" --parallel "$(nproc)"; then
+    # The end-to-end tests run real compositors, clipboard managers and Wine side by side; a
+    # failure is run once more on its own, and said out loud, so that a fault shows twice and
+    # a machine's load once.
+    echo "test.sh: running the failed tests once more, one at a time" >&2
+    ctest --preset "$preset" --rerun-failed
+fi

@@ -65,6 +65,11 @@ shell_up() {
     shell_call org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive >/dev/null
 }
 wait_for "GNOME Shell on its session bus" shell_up
+# For a failure's message: whether the shell itself is still there, and its last words if not.
+shell_state() {
+    kill -0 "$shell_pid" 2>/dev/null && return
+    printf '; GNOME Shell has ended: %s' "$(tail -n 8 "$WORK/gnome-shell.log")"
+}
 export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-huevane
 # mutter listens for X clients itself and starts Xwayland when the first comes; its display is
 # the X socket the shell holds.
@@ -148,7 +153,7 @@ for row in "${cases[@]}"; do
     }
     wait_for "huevane's window to be mapped" mapped
     # shellcheck disable=SC2086
-    "$REMOTEKEYS" $keys || fail "e2e_remotekeys $keys failed"
+    "$REMOTEKEYS" $keys || fail "e2e_remotekeys $keys failed$(shell_state)"
     wait_for "the clipboard to hold $code (read from X)" x_clip "$code"
     [[ $view == open ]] && overview true
     # A desktop has a keyboard while the program closes: a keeper that waits for its focus

@@ -241,19 +241,8 @@ bool Keeper::fits(std::size_t bytes) const
 
 void Keeper::notify(const Request &request, xcb_atom_t property)
 {
-    // As Xcb::notifySelection, but left in the output buffer: a batch is flushed as one.
-    xcb_selection_notify_event_t answer{};
-    answer.response_type = XCB_SELECTION_NOTIFY;
-    answer.time = request.time;
-    answer.requestor = request.requestor;
-    answer.selection = request.selection;
-    answer.target = request.target;
-    answer.property = property;
-    xcb_send_event(m_connection,
-                   0,
-                   request.requestor,
-                   XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&answer));
+    // Left in the output buffer: a batch is flushed as one.
+    Xcb::queueSelectionNotify(m_connection, request, property);
 }
 
 bool Keeper::convert(xcb_window_t requestor,

@@ -77,10 +77,11 @@ serverTime(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t propert
     return XCB_CURRENT_TIME;
 }
 
-// An owner's answer to a conversion request: `property` holds the result, XCB_NONE refuses.
-inline void notifySelection(xcb_connection_t *connection,
-                            const xcb_selection_request_event_t &request,
-                            xcb_atom_t property)
+// An owner's answer to a conversion request, left in the output buffer so that a batch of
+// answers goes out as one: `property` holds the result, XCB_NONE refuses. Request is the
+// request event or anything with its time, requestor, selection and target.
+template<typename Request>
+void queueSelectionNotify(xcb_connection_t *connection, const Request &request, xcb_atom_t property)
 {
     xcb_selection_notify_event_t answer{};
     answer.response_type = XCB_SELECTION_NOTIFY;
@@ -94,6 +95,14 @@ inline void notifySelection(xcb_connection_t *connection,
                    request.requestor,
                    XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&answer));
+}
+
+// The same answer, sent at once.
+inline void notifySelection(xcb_connection_t *connection,
+                            const xcb_selection_request_event_t &request,
+                            xcb_atom_t property)
+{
+    queueSelectionNotify(connection, request, property);
     xcb_flush(connection);
 }
 

@@ -36,7 +36,7 @@ for wedge in grab stop; do
     started=$EPOCHREALTIME
     kill -TERM "$APP_PID"
     expect_exit 0 "$ENDS_WITHIN"
-    ms=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    ms=$(ms_since "$started")
     # A grab ends with its client.
     case $wedge in
     grab) kill "$grabbing" ;;

@@ -163,13 +163,8 @@ for row in "${cases[@]}"; do
     sleep 0.8
     started=$EPOCHREALTIME
     kill -TERM "$APP_PID"
-    deadline=$((SECONDS + E2E_DEADLINE))
-    until app_exited; do
-        ((SECONDS < deadline)) || fail "huevane is still running ${E2E_DEADLINE}s after SIGTERM"
-        sleep 0.01
-    done
-    [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
-    closing_ms=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    expect_exit 0 "$E2E_DEADLINE"
+    closing_ms=$(ms_since "$started")
     kill "$keyboard" 2>/dev/null
     wait "$keyboard" 2>/dev/null
     wait_for "X programs to paste $code after the close" x_clip "$code"

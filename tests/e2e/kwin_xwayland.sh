@@ -89,13 +89,8 @@ for row in "${cases[@]}"; do
     wait_for "the X clipboard to hold $code" clip_is "$code"
     started=$EPOCHREALTIME
     kill -TERM "$APP_PID"
-    deadline=$((SECONDS + E2E_DEADLINE))
-    until app_exited; do
-        ((SECONDS < deadline)) || fail "huevane is still running ${E2E_DEADLINE}s after SIGTERM"
-        sleep 0.01
-    done
-    [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
-    closing_ms=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    expect_exit 0 "$E2E_DEADLINE"
+    closing_ms=$(ms_since "$started")
     expect_wl_clip "$code" "after SIGTERM, on the Wayland side"
     wait_for "the X clipboard to hold $code after SIGTERM" clip_is "$code"
     if grep -qiE 'error|fail|fatal|abort|crash|segmentation|critical|warning|could not' \

@@ -281,14 +281,12 @@ activate() {
 # the press the window took until the process ended with status 0.
 close_and_time() {
     close_by_wm
-    local start=$CLOSE_PRESSED_AT deadline=$((SECONDS + E2E_DEADLINE))
-    until app_exited; do
-        ((SECONDS < deadline)) || fail "huevane is still running ${E2E_DEADLINE}s after it was closed"
-        sleep 0.01
-    done
-    [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
-    CLOSING_MS=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    expect_exit 0 "$E2E_DEADLINE"
+    CLOSING_MS=$(ms_since "$CLOSE_PRESSED_AT")
 }
+
+# ms_since START: whole milliseconds from START, an $EPOCHREALTIME, until now.
+ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
 
 # What a program that will not end is doing: whether its window is still there, and where each
 # of its threads waits.
@@ -307,7 +305,8 @@ expect_exit() {
     local want=$1 limit=$2 deadline=$((SECONDS + $2))
     until app_exited; do
         ((SECONDS < deadline)) || { describe_hang; fail "huevane is still running ${limit}s after it was closed"; }
-        sleep 0.1
+        # Finely, since the time it took to end is measured from here.
+        sleep 0.01
     done
     [[ "$APP_STATUS" == "$want" ]] || fail "huevane exited with status $APP_STATUS, expected $want"
 }

@@ -45,13 +45,8 @@ for row in "${cases[@]}"; do
     kill) sway_msg "[pid=$APP_PID] kill" >/dev/null || fail "swaymsg kill failed" ;;
     TERM) kill -TERM "$APP_PID" ;;
     esac
-    deadline=$((SECONDS + E2E_DEADLINE))
-    until app_exited; do
-        ((SECONDS < deadline)) || fail "huevane is still running ${E2E_DEADLINE}s after the close"
-        sleep 0.01
-    done
-    [[ "$APP_STATUS" == 0 ]] || fail "huevane exited with status $APP_STATUS, expected 0"
-    closing_ms=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    expect_exit 0 "$E2E_DEADLINE"
+    closing_ms=$(ms_since "$started")
     expect_wl_clip "$code" "after the close, on the Wayland side"
     # An X client leaves the code with our keeper, which serves every X program. A native one
     # leaves it with sway's bridge, which X programs read only while an X window has the focus.
@@ -87,7 +82,7 @@ for client in wayland x11; do
     started=$EPOCHREALTIME
     kill -TERM "$APP_PID"
     expect_exit 0 "$E2E_DEADLINE"
-    closing_ms=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    closing_ms=$(ms_since "$started")
     lines=$(grep -c 'could not be kept after exit' "$WORK/app.err")
     if [[ $client == wayland ]]; then
         [[ $lines == 1 ]] && grep -q 'wl-copy ended but did not take the clipboard' "$WORK/app.err" ||

@@ -28,10 +28,11 @@ def measured(rows, kind):
             if r["kind"] == kind and r.get("series") not in ("warmup", None)}
 
 
-def spread(values, unit=""):
+def spread(values, unit="", digits=None):
     if not values:
         return "-"
-    digits = 2 if max(abs(v) for v in values) < 100 else 0
+    if digits is None:
+        digits = 2 if max(abs(v) for v in values) < 100 else 0
     fmt = f"{{:.{digits}f}}"
     return (f"{fmt.format(statistics.median(values))}{unit} "
             f"[{fmt.format(min(values))}..{fmt.format(max(values))}]")

@@ -4,33 +4,8 @@
 import statistics
 import sys
 
-
-def parse(path):
-    rows = []
-    with open(path, encoding="utf-8") as results:
-        for line in results:
-            words = line.split()
-            if not words:
-                continue
-            row = {"kind": words[0]}
-            for word in words[1:]:
-                key, _, value = word.partition("=")
-                try:
-                    row[key] = float(value)
-                except ValueError:
-                    row[key] = value
-            rows.append(row)
-    return rows
-
-
-def spread(values, unit="", digits=None):
-    if not values:
-        return "-"
-    if digits is None:
-        digits = 2 if max(abs(v) for v in values) < 100 else 0
-    fmt = f"{{:.{digits}f}}"
-    return (f"{fmt.format(statistics.median(values))}{unit} "
-            f"[{fmt.format(min(values))}..{fmt.format(max(values))}]")
+# The result lines and their spread are read as for the Linux table.
+from report import parse, spread
 
 
 def main():

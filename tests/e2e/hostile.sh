@@ -60,13 +60,18 @@ if [[ $# -lt 3 ]]; then
     names=()
     for entry in "${ROWS[@]}"; do
         name=${entry%%|*}
-        E2E_DEADLINE=40 bash "$0" "$HUEVANE" "$WEDGE" "$name" >"$WORK/$name.log" 2>&1 &
+        # Each row leaves its status in a file: bash may forget a status it reaped when a later
+        # process of ours gets the same pid.
+        {
+            E2E_DEADLINE=40 bash "$0" "$HUEVANE" "$WEDGE" "$name" >"$WORK/$name.log" 2>&1
+            echo "$?" >"$WORK/$name.status"
+        } &
         pids+=("$!")
         names+=("$name")
     done
     for i in "${!pids[@]}"; do
-        wait "${pids[i]}"
-        status=$?
+        wait "${pids[i]}" 2>/dev/null
+        status=$(cat "$WORK/${names[i]}.status" 2>/dev/null || echo "no status")
         case $status in
         0) say "row ${names[i]}: $(grep -E '^  (ok|note):' "$WORK/${names[i]}.log" | tail -n 1)" ;;
         "$E2E_SKIP") say "row ${names[i]}: skipped: $(grep '^SKIP' "$WORK/${names[i]}.log")" ;;

@@ -14,7 +14,10 @@
 #include <cstring>
 
 #if defined(HUEVANE_HAVE_WAYLAND_CLIENT)
+#include <dlfcn.h>
+#include <optional>
 #include <poll.h>
+#include <type_traits>
 #include <wayland-client.h>
 #endif
 
@@ -70,6 +73,72 @@ const wl_registry_listener registryListener = {onGlobal, onGlobalRemove};
 void onSyncDone(void *data, wl_callback *, uint32_t) { static_cast<Registry *>(data)->done = true; }
 
 const wl_callback_listener syncListener = {onSyncDone};
+
+// The client library is opened only when a compositor is asked, as the program ends, so that a
+// start on X11 loads nothing of Wayland; on Wayland Qt has it loaded already. The header's
+// inline requests are spelled out over the library's own calls, which is all they are.
+struct WaylandLibrary
+{
+    decltype(&wl_display_connect) connect = nullptr;
+    decltype(&wl_display_disconnect) disconnect = nullptr;
+    decltype(&wl_display_get_fd) fd = nullptr;
+    decltype(&wl_display_flush) flush = nullptr;
+    decltype(&wl_display_prepare_read) prepareRead = nullptr;
+    decltype(&wl_display_cancel_read) cancelRead = nullptr;
+    decltype(&wl_display_read_events) readEvents = nullptr;
+    decltype(&wl_display_dispatch_pending) dispatchPending = nullptr;
+    decltype(&wl_proxy_marshal_flags) marshalFlags = nullptr;
+    decltype(&wl_proxy_get_version) version = nullptr;
+    decltype(&wl_proxy_add_listener) addListener = nullptr;
+    decltype(&wl_proxy_destroy) destroy = nullptr;
+    const wl_interface *registryInterface = nullptr;
+    const wl_interface *callbackInterface = nullptr;
+
+    // A new object made by a request of the display's that takes no arguments.
+    wl_proxy *request(wl_display *display, uint32_t opcode, const wl_interface *interface) const
+    {
+        auto *proxy = reinterpret_cast<wl_proxy *>(display);
+        return marshalFlags(proxy, opcode, interface, version(proxy), 0, nullptr);
+    }
+};
+
+std::optional<WaylandLibrary> openWaylandLibrary()
+{
+    void *library = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return std::nullopt;
+    bool all = true;
+    const auto load = [&](auto &pointer, const char *name) {
+        void *symbol = ::dlsym(library, name);
+        all = all && symbol;
+        pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(symbol);
+    };
+    WaylandLibrary wayland;
+    load(wayland.connect, "wl_display_connect");
+    load(wayland.disconnect, "wl_display_disconnect");
+    load(wayland.fd, "wl_display_get_fd");
+    load(wayland.flush, "wl_display_flush");
+    load(wayland.prepareRead, "wl_display_prepare_read");
+    load(wayland.cancelRead, "wl_display_cancel_read");
+    load(wayland.readEvents, "wl_display_read_events");
+    load(wayland.dispatchPending, "wl_display_dispatch_pending");
+    load(wayland.marshalFlags, "wl_proxy_marshal_flags");
+    load(wayland.version, "wl_proxy_get_version");
+    load(wayland.addListener, "wl_proxy_add_listener");
+    load(wayland.destroy, "wl_proxy_destroy");
+    load(wayland.registryInterface, "wl_registry_interface");
+    load(wayland.callbackInterface, "wl_callback_interface");
+    if (!all)
+        return std::nullopt;
+    return wayland;
+}
+
+template<typename Listener>
+void listen(const WaylandLibrary &wayland, wl_proxy *proxy, const Listener &listener, void *data)
+{
+    wayland.addListener(
+        proxy, reinterpret_cast<void (**)(void)>(const_cast<Listener *>(&listener)), data);
+}
 
 #endif
 
@@ -163,44 +232,49 @@ Compositor probe()
 #if defined(HUEVANE_HAVE_WAYLAND_CLIENT)
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return compositor;
-    wl_display *display = wl_display_connect(nullptr);
+    const std::optional<WaylandLibrary> library = openWaylandLibrary();
+    if (!library)
+        return compositor;
+    const WaylandLibrary &wayland = *library;
+    wl_display *display = wayland.connect(nullptr);
     if (!display)
         return compositor;
     Registry registry;
-    wl_registry *globals = wl_display_get_registry(display);
-    wl_registry_add_listener(globals, &registryListener, &registry);
-    wl_callback *sync = wl_display_sync(display);
-    wl_callback_add_listener(sync, &syncListener, &registry);
+    wl_proxy *globals
+        = wayland.request(display, WL_DISPLAY_GET_REGISTRY, wayland.registryInterface);
+    listen(wayland, globals, registryListener, &registry);
+    wl_proxy *sync = wayland.request(display, WL_DISPLAY_SYNC, wayland.callbackInterface);
+    listen(wayland, sync, syncListener, &registry);
     // A bounded roundtrip: wl_display_roundtrip() would wait for ever on a compositor that
     // accepts the connection but never answers.
     const QDeadlineTimer deadline(probeMs);
     bool broken = false;
     while (!registry.done && !broken && !deadline.hasExpired()) {
-        while (!broken && wl_display_prepare_read(display) != 0)
-            broken = wl_display_dispatch_pending(display) < 0;
+        while (!broken && wayland.prepareRead(display) != 0)
+            broken = wayland.dispatchPending(display) < 0;
         if (broken)
             break;
-        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-            wl_display_cancel_read(display);
+        if (wayland.flush(display) < 0 && errno != EAGAIN) {
+            wayland.cancelRead(display);
             break;
         }
-        pollfd ready{wl_display_get_fd(display), POLLIN, 0};
+        pollfd ready{wayland.fd(display), POLLIN, 0};
         if (::poll(&ready, 1, int(deadline.remainingTime())) > 0) {
-            if (wl_display_read_events(display) < 0)
+            if (wayland.readEvents(display) < 0)
                 break;
         } else {
-            wl_display_cancel_read(display);
+            wayland.cancelRead(display);
         }
-        if (wl_display_dispatch_pending(display) < 0)
+        if (wayland.dispatchPending(display) < 0)
             break;
     }
     if (registry.done) {
         compositor = registry.found;
         compositor.reachable = true;
     }
-    wl_callback_destroy(sync);
-    wl_registry_destroy(globals);
-    wl_display_disconnect(display);
+    wayland.destroy(sync);
+    wayland.destroy(globals);
+    wayland.disconnect(display);
 #endif
     return compositor;
 }

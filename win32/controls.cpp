@@ -22,6 +22,39 @@ std::string narrowed(const wchar_t *text)
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
+// A child window of one of the platform's own classes, subclassed so that `proc` sees its
+// messages first: the platform's procedure goes to `platformProc`, and `self` is found again
+// through the window's property `property`.
+HWND makeSubclassedChild(HWND parent,
+                         int id,
+                         const wchar_t *windowClass,
+                         const wchar_t *text,
+                         DWORD style,
+                         const wchar_t *property,
+                         void *self,
+                         WNDPROC proc,
+                         WNDPROC &platformProc)
+{
+    HWND window = CreateWindowExW(0,
+                                  windowClass,
+                                  text,
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | style,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                  instance(),
+                                  nullptr);
+    if (!window)
+        return nullptr;
+    SetPropW(window, property, self);
+    platformProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+    return window;
+}
+
 } // namespace
 
 // --- TControl ----------------------------------------------------------------------------------
@@ -303,23 +336,17 @@ LRESULT TPanel::message(UINT message, WPARAM wParam, LPARAM lParam)
 
 HWND TScrollBar::makeWindow(HWND parent, int id)
 {
-    HWND bar = CreateWindowExW(0,
-                               L"SCROLLBAR",
-                               L"",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ,
-                               0,
-                               0,
-                               0,
-                               0,
-                               parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               instance(),
-                               nullptr);
+    HWND bar = makeSubclassedChild(parent,
+                                   id,
+                                   L"SCROLLBAR",
+                                   L"",
+                                   SBS_HORZ,
+                                   L"HuevaneScrollBar",
+                                   this,
+                                   subclassProc,
+                                   m_platformProc);
     if (!bar)
         return nullptr;
-    SetPropW(bar, L"HuevaneScrollBar", this);
-    m_platformProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassProc)));
     // No page: the thumb is the standard size and every position up to 255 can be reached.
     SCROLLINFO info{};
     info.cbSize = sizeof info;
@@ -415,24 +442,15 @@ void TScrollBar::scroll(int code)
 
 HWND TButton::makeWindow(HWND parent, int id)
 {
-    HWND button = CreateWindowExW(0,
-                                  L"BUTTON",
-                                  m_layout.text ? m_layout.text : L"",
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                                  0,
-                                  0,
-                                  0,
-                                  0,
-                                  parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  instance(),
-                                  nullptr);
-    if (!button)
-        return nullptr;
-    SetPropW(button, L"HuevaneButton", this);
-    m_platformProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassProc)));
-    return button;
+    return makeSubclassedChild(parent,
+                               id,
+                               L"BUTTON",
+                               m_layout.text ? m_layout.text : L"",
+                               BS_PUSHBUTTON,
+                               L"HuevaneButton",
+                               this,
+                               subclassProc,
+                               m_platformProc);
 }
 
 LRESULT CALLBACK TButton::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

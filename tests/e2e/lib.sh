@@ -431,6 +431,52 @@ need_qt_wayland() {
     skip "Qt's Wayland platform plugin is not installed (qt6-wayland)"
 }
 
+# start_weston [--xwayland]: weston in a window of a private X server (start_x), its seat the X
+# server's keyboard, with its window given the X focus so that it takes keys; WAYLAND_DISPLAY
+# names it, and weston_pid and weston_window are its process and its X window. With --xwayland
+# it runs its Xwayland too, whose display is then xwayland_display.
+start_weston() {
+    local xwayland=${1:-} module
+    for module in x11-backend ${xwayland:+xwayland}; do
+        compgen -G "/usr/lib/*/libweston-*/$module.so" >/dev/null ||
+            compgen -G "/usr/lib/libweston-*/$module.so" >/dev/null ||
+            skip "weston's module $module is not installed"
+    done
+    need_qt_wayland
+    start_x
+    cat >"$WORK/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+locking=false
+INI
+    local socket="huevane-e2e-$$" pid
+    spawn weston --config="$WORK/weston.ini" --backend=x11-backend.so --use-pixman $xwayland \
+        --width=800 --height=600 --socket="$socket" >"$WORK/weston.log" 2>&1
+    weston_pid=$!
+    xwayland_display=
+    weston_up() {
+        kill -0 "$weston_pid" 2>/dev/null || fail "weston ended: $(tail -n 5 "$WORK/weston.log")"
+        [[ -S "$XDG_RUNTIME_DIR/$socket" ]] || return 1
+        [[ -z $xwayland ]] && return 0
+        xwayland_display=$(grep -o 'xserver listening on display :[0-9]*' "$WORK/weston.log" |
+            grep -o ':[0-9]*$')
+        [[ -n "$xwayland_display" ]]
+    }
+    wait_for "weston to open its sockets" weston_up
+    # weston's helpers (its shell, its panel) are its children; they go at cleanup too.
+    for pid in $(pgrep -P "$weston_pid"); do E2E_PIDS+=("$pid"); done
+    weston_window=
+    weston_focused() {
+        weston_window=$(xdotool search --onlyvisible --class weston 2>/dev/null | head -n 1)
+        [[ -n "$weston_window" ]] || return 1
+        xdotool windowactivate "$weston_window" >/dev/null 2>&1
+        [[ "$(xdotool getactivewindow 2>/dev/null)" == "$weston_window" ]]
+    }
+    wait_for "weston's window to have the X server's focus" weston_focused
+    export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$socket"
+}
+
 # start_sway [SCALE] [XWAYLAND]: a headless sway with one 1024x768 output at SCALE (1 unless
 # told), its own runtime directory, and nothing else: no bar, no borders, and Xwayland only
 # when XWAYLAND is "force" (then XWAYLAND_DISPLAY names its display). sway refuses to run as

@@ -7,38 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 need_tools weston wl-paste wl-copy
 e2e_begin "${1:-}"
-compgen -G '/usr/lib/*/libweston-*/x11-backend.so' >/dev/null ||
-    compgen -G '/usr/lib/libweston-*/x11-backend.so' >/dev/null ||
-    skip "weston's X11 backend is not installed"
-need_qt_wayland
-start_x
-
-cat >"$WORK/weston.ini" <<'INI'
-[core]
-idle-time=0
-[shell]
-locking=false
-INI
-socket="huevane-e2e-$$"
-spawn weston --config="$WORK/weston.ini" --backend=x11-backend.so --use-pixman \
-    --width=800 --height=600 --socket="$socket" >"$WORK/weston.log" 2>&1
-weston_pid=$!
-weston_up() {
-    kill -0 "$weston_pid" 2>/dev/null || fail "weston ended: $(tail -n 5 "$WORK/weston.log")"
-    [[ -S "$XDG_RUNTIME_DIR/$socket" ]]
-}
-wait_for "weston to open its socket" weston_up
-# weston's helpers (its shell, its panel) are its children; they go at cleanup too.
-for pid in $(pgrep -P "$weston_pid"); do E2E_PIDS+=("$pid"); done
-weston_window=
-weston_focused() {
-    weston_window=$(xdotool search --onlyvisible --class weston 2>/dev/null | head -n 1)
-    [[ -n "$weston_window" ]] || return 1
-    xdotool windowactivate "$weston_window" >/dev/null 2>&1
-    [[ "$(xdotool getactivewindow 2>/dev/null)" == "$weston_window" ]]
-}
-wait_for "weston's window to have the X server's focus" weston_focused
-export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$socket"
+start_weston
 say "weston (pid $weston_pid) in X window $weston_window on $DISPLAY"
 
 check "huevane starts on weston, asks for its title and fixed size, and gets the keyboard"

@@ -7,43 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 need_tools weston wl-paste wl-copy Xwayland xclip
 e2e_begin "${1:-}"
-compgen -G '/usr/lib/*/libweston-*/xwayland.so' >/dev/null ||
-    compgen -G '/usr/lib/libweston-*/xwayland.so' >/dev/null ||
-    skip "weston's Xwayland module is not installed"
-compgen -G '/usr/lib/*/libweston-*/x11-backend.so' >/dev/null ||
-    compgen -G '/usr/lib/libweston-*/x11-backend.so' >/dev/null ||
-    skip "weston's X11 backend is not installed"
-need_qt_wayland
-start_x
-
-cat >"$WORK/weston.ini" <<'INI'
-[core]
-idle-time=0
-[shell]
-locking=false
-INI
-socket="huevane-e2e-$$"
-spawn weston --config="$WORK/weston.ini" --backend=x11-backend.so --use-pixman --xwayland \
-    --width=800 --height=600 --socket="$socket" >"$WORK/weston.log" 2>&1
-weston_pid=$!
-xwayland_display=
-weston_up() {
-    kill -0 "$weston_pid" 2>/dev/null || fail "weston ended: $(tail -n 5 "$WORK/weston.log")"
-    xwayland_display=$(grep -o 'xserver listening on display :[0-9]*' "$WORK/weston.log" |
-        grep -o ':[0-9]*$')
-    [[ -S "$XDG_RUNTIME_DIR/$socket" && -n "$xwayland_display" ]]
-}
-wait_for "weston to open its sockets" weston_up
-for pid in $(pgrep -P "$weston_pid"); do E2E_PIDS+=("$pid"); done
-weston_window=
-weston_focused() {
-    weston_window=$(xdotool search --onlyvisible --class weston 2>/dev/null | head -n 1)
-    [[ -n "$weston_window" ]] || return 1
-    xdotool windowactivate "$weston_window" >/dev/null 2>&1
-    [[ "$(xdotool getactivewindow 2>/dev/null)" == "$weston_window" ]]
-}
-wait_for "weston's window to have the X server's focus" weston_focused
-export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$socket"
+start_weston --xwayland
 say "weston (pid $weston_pid) in X window $weston_window on $DISPLAY, Xwayland $xwayland_display"
 
 x_clip() {

@@ -190,34 +190,18 @@ public:
         m_window = makeWindow();
         if (m_window == XCB_NONE)
             return;
-        const char *const names[] = {"CLIPBOARD",
-                                     "CLIPBOARD_MANAGER",
-                                     "SAVE_TARGETS",
-                                     "TIMESTAMP",
-                                     "TARGETS",
-                                     "UTF8_STRING",
-                                     "WM_CLIENT_LEADER",
-                                     "_HUEVANE_HANDOVER",
-                                     "_HUEVANE_CLOCK"};
-        xcb_atom_t *const atoms[] = {&clipboard,
-                                     &manager,
-                                     &saveTargets,
-                                     &timestamp,
-                                     &targets,
-                                     &utf8String,
-                                     &m_clientLeader,
-                                     &m_property,
-                                     &m_clock};
-        xcb_intern_atom_cookie_t cookies[std::size(names)];
-        for (std::size_t i = 0; i < std::size(names); ++i)
-            cookies[i] = xcb_intern_atom(
-                m_connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-        m_ok = true;
-        for (std::size_t i = 0; i < std::size(names); ++i) {
-            auto got = await<xcb_intern_atom_reply_t>(cookies[i].sequence);
-            *atoms[i] = got ? got->atom : XCB_NONE;
-            m_ok = m_ok && *atoms[i] != XCB_NONE;
-        }
+        const Xcb::AtomSlot wanted[] = {{"CLIPBOARD", &clipboard},
+                                        {"CLIPBOARD_MANAGER", &manager},
+                                        {"SAVE_TARGETS", &saveTargets},
+                                        {"TIMESTAMP", &timestamp},
+                                        {"TARGETS", &targets},
+                                        {"UTF8_STRING", &utf8String},
+                                        {"WM_CLIENT_LEADER", &m_clientLeader},
+                                        {"_HUEVANE_HANDOVER", &m_property},
+                                        {"_HUEVANE_CLOCK", &m_clock}};
+        m_ok = Xcb::internAtoms(m_connection, wanted, [this](xcb_intern_atom_cookie_t cookie) {
+            return await<xcb_intern_atom_reply_t>(cookie.sequence);
+        });
     }
 
     ~Link()

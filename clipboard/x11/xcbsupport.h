@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,12 +17,46 @@ template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 template<typename T> Reply<T> reply(T *pointer) { return Reply<T>(pointer, &std::free); }
 
+// One atom to intern, and where its value goes.
+struct AtomSlot
+{
+    const char *name;
+    xcb_atom_t *atom;
+};
+
+// Interns every atom of `wanted` in one round trip: all requests go out before the first reply
+// is read. `replyOf` turns a cookie into its reply: xcb's blocking wait by default, a bounded
+// one where the server may stop answering. An atom the server did not give is XCB_NONE; the
+// result says whether every one was given.
+template<std::size_t N, typename ReplyOf>
+bool internAtoms(xcb_connection_t *connection, const AtomSlot (&wanted)[N], ReplyOf replyOf)
+{
+    xcb_intern_atom_cookie_t cookies[N];
+    for (std::size_t i = 0; i < N; ++i)
+        cookies[i] = xcb_intern_atom(
+            connection, 0, static_cast<uint16_t>(std::strlen(wanted[i].name)), wanted[i].name);
+    bool all = true;
+    for (std::size_t i = 0; i < N; ++i) {
+        auto answer = replyOf(cookies[i]);
+        *wanted[i].atom = answer ? answer->atom : XCB_NONE;
+        all = all && *wanted[i].atom != XCB_NONE;
+    }
+    return all;
+}
+
+template<std::size_t N> bool internAtoms(xcb_connection_t *connection, const AtomSlot (&wanted)[N])
+{
+    return internAtoms(connection, wanted, [connection](xcb_intern_atom_cookie_t cookie) {
+        return reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    });
+}
+
 inline xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 {
-    const auto cookie
-        = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    auto answer = reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return answer ? answer->atom : XCB_NONE;
+    xcb_atom_t atom = XCB_NONE;
+    const AtomSlot wanted[] = {{name, &atom}};
+    internAtoms(connection, wanted);
+    return atom;
 }
 
 inline xcb_window_t selectionOwner(xcb_connection_t *connection, xcb_atom_t selection)

@@ -182,32 +182,16 @@ constexpr uint32_t pairsPerMultiple = 64;
 
 void Keeper::internAtoms()
 {
-    static const char *const names[] = {"CLIPBOARD",
-                                        "TARGETS",
-                                        "TIMESTAMP",
-                                        "UTF8_STRING",
-                                        "TEXT",
-                                        "text/plain",
-                                        "text/plain;charset=utf-8",
-                                        "MULTIPLE",
-                                        "ATOM_PAIR"};
-    xcb_atom_t *const slots[] = {&m_atoms.clipboard,
-                                 &m_atoms.targets,
-                                 &m_atoms.timestamp,
-                                 &m_atoms.utf8String,
-                                 &m_atoms.text,
-                                 &m_atoms.textPlain,
-                                 &m_atoms.textPlainUtf8,
-                                 &m_atoms.multiple,
-                                 &m_atoms.atomPair};
-    xcb_intern_atom_cookie_t cookies[std::size(names)];
-    for (std::size_t i = 0; i < std::size(names); ++i)
-        cookies[i] = xcb_intern_atom(
-            m_connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        auto atom = Xcb::reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
-        *slots[i] = atom ? atom->atom : XCB_NONE;
-    }
+    const Xcb::AtomSlot wanted[] = {{"CLIPBOARD", &m_atoms.clipboard},
+                                    {"TARGETS", &m_atoms.targets},
+                                    {"TIMESTAMP", &m_atoms.timestamp},
+                                    {"UTF8_STRING", &m_atoms.utf8String},
+                                    {"TEXT", &m_atoms.text},
+                                    {"text/plain", &m_atoms.textPlain},
+                                    {"text/plain;charset=utf-8", &m_atoms.textPlainUtf8},
+                                    {"MULTIPLE", &m_atoms.multiple},
+                                    {"ATOM_PAIR", &m_atoms.atomPair}};
+    Xcb::internAtoms(m_connection, wanted);
 }
 
 Status Keeper::take(xcb_timestamp_t time)

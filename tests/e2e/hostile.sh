@@ -19,6 +19,8 @@ cut_short='^huevane: (closing did not finish within 3 s|'\
 'the copied code could not be kept after exit: )'
 refused='^huevane: cannot open a window: '\
 'the X server at :[0-9]+ refused the connection: not authorised'
+factor='is ignored: (a factor is )?not a number from 0\.25 to 4$'
+no_x='^huevane: cannot open a window: no X server answers at DISPLAY='
 ROWS=(
     "thread-vmem|1|$no_thread"
     "thread-nproc|1|$no_thread"
@@ -46,6 +48,21 @@ ROWS=(
     "quiet-fontconfig|0|"
     "quiet-platform-list|0|"
     "quiet-wayland-fallback|0|"
+    "garbage-locale|0|"
+    "garbage-rounding-policy|0|"
+    "scale-negative|0|^huevane: QT_SCALE_FACTOR=\"-1\" $factor"
+    "scale-zero|0|^huevane: QT_SCALE_FACTOR=\"0\" $factor"
+    "scale-nan|0|^huevane: QT_SCALE_FACTOR=\"nan\" $factor"
+    "scale-inf|0|^huevane: QT_SCALE_FACTOR=\"inf\" $factor"
+    "scale-huge|0|^huevane: QT_SCALE_FACTOR=\"1e9\" $factor"
+    "scale-tiny|0|^huevane: QT_SCALE_FACTOR=\"0.001\" $factor"
+    "scale-screens|0|^huevane: QT_SCREEN_SCALE_FACTORS=\"1;0\" $factor"
+    "scale-font-dpi|0|^huevane: QT_FONT_DPI=\"1000000\" is ignored: not a whole number from 24 to 384$"
+    "wayland-wedged|0|"
+    "wayland-wedged-x11-session|0|"
+    "long-display|1|${no_x}x{77}\.\.\.$"
+    "escape-display|1|${no_x}\\\\x1b\]2;gone\\\\x07\\\\x1b\[2J:0$"
+    "long-platform|1|^huevane: cannot open a window: QT_QPA_PLATFORM asks for the platform \"y{77}\.\.\.\", which is not installed"
 )
 
 # --- The table: every row in its own process, all at once ----------------------------------
@@ -165,6 +182,9 @@ finish() {
         grep -qE -- "$want_line" "$WORK/app.err" ||
             fail "$ROW: status $APP_STATUS after ${elapsed}s, the line does not match /$want_line/: $(cat "$WORK/app.err")"
     fi
+    # Whatever a value held, no control byte reaches the terminal.
+    LC_ALL=C grep -q '[[:cntrl:]]' "$WORK/app.err" &&
+        fail "$ROW: a control byte on stderr: $(od -c "$WORK/app.err" | head -n 5)"
     [[ -s "$WORK/app.out" ]] && fail "$ROW: wrote to stdout: $(head -c 300 "$WORK/app.out")"
     got=$(find "$WORK/run" -mindepth 1 | head -n 5)
     [[ -z "$got" ]] || fail "$ROW: left files behind (a core?): $got"
@@ -427,6 +447,57 @@ quiet-*)
     esac
     PROVOKED_AT=$EPOCHREALTIME
     kill -TERM "$APP_PID"
+    finish
+    ;;
+garbage-* | scale-*)
+    # Qt's scale and DPI inputs and the locale: a bad value costs one line at most, and the
+    # window opens at its usual size (a speck, a giant and a crash in the first paint are what
+    # Qt makes of them).
+    case $ROW in
+    garbage-locale) env=(LANG=garbage LC_ALL=) ;;
+    garbage-rounding-policy) env=(QT_SCALE_FACTOR_ROUNDING_POLICY=garbage) ;;
+    scale-negative) env=(QT_SCALE_FACTOR=-1) ;;
+    scale-zero) env=(QT_SCALE_FACTOR=0) ;;
+    scale-nan) env=(QT_SCALE_FACTOR=nan) ;;
+    scale-inf) env=(QT_SCALE_FACTOR=inf) ;;
+    scale-huge) env=(QT_SCALE_FACTOR=1e9) ;;
+    scale-tiny) env=(QT_SCALE_FACTOR=0.001) ;;
+    scale-screens) env=("QT_SCREEN_SCALE_FACTORS=1;0") ;;
+    scale-font-dpi) env=(QT_FONT_DPI=1000000) ;;
+    esac
+    app_up "${env[@]}"
+    read -r width height < <(xdotool getwindowgeometry "$APP_WIN" | awk '/Geometry:/ { sub("x", " ", $2); print $2 }')
+    ((width > 150 && width < 1000 && height > 100 && height < 1000)) ||
+        fail "$ROW: the window is ${width}x${height}"
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    ;;
+wayland-wedged | wayland-wedged-x11-session)
+    # WAYLAND_DISPLAY names a socket that accepts and never answers (a stopped compositor, a
+    # stale nested session's), beside an X server that works: the window opens on X as soon as
+    # ever, and nothing is said.
+    spawn "$WEDGE" silent "$XDG_RUNTIME_DIR/wayland-wedged" >"$WORK/silent"
+    listening() { grep -qx "$XDG_RUNTIME_DIR/wayland-wedged" "$WORK/silent"; }
+    wait_for "the silent compositor to listen" listening
+    env=(WAYLAND_DISPLAY=wayland-wedged QT_QPA_PLATFORM=)
+    [[ $ROW == *x11-session ]] && env+=(XDG_SESSION_TYPE=x11)
+    started=$EPOCHREALTIME
+    app_up "${env[@]}"
+    say "  note: the window is up $(ms_since "$started") ms after the start"
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    ;;
+long-display | escape-display | long-platform)
+    # A failed start quotes the value it could not use: cut short, and without the control
+    # bytes that would drive the terminal (a title, a cleared screen).
+    start_x
+    case $ROW in
+    long-display) launch '' DISPLAY="$(printf 'x%.0s' {1..100000})" ;;
+    escape-display) launch '' DISPLAY=$'\e]2;gone\a\e[2J:0' ;;
+    long-platform) launch '' QT_QPA_PLATFORM="$(printf 'y%.0s' {1..10000})" ;;
+    esac
     finish
     ;;
 *) fail "no row '$ROW'" ;;

@@ -21,6 +21,7 @@ refused='^huevane: cannot open a window: '\
 'the X server at :[0-9]+ refused the connection: not authorised'
 factor='is ignored: (a factor is )?not a number from 0\.25 to 4$'
 no_x='^huevane: cannot open a window: no X server answers at DISPLAY='
+not_kept='^huevane: the copied code could not be kept after exit: '
 ROWS=(
     "thread-vmem|1|$no_thread"
     "thread-nproc|1|$no_thread"
@@ -62,6 +63,11 @@ ROWS=(
     "wayland-wedged-x11-session|0|"
     "long-display|1|${no_x}x{77}\.\.\.$"
     "escape-display|1|${no_x}\\\\x1b\]2;gone\\\\x07\\\\x1b\[2J:0$"
+    "keeper-memory|1|^huevane-keeper: not enough memory to hold the text$"
+    "wayland-no-wl-paste|0|"
+    "wayland-slow-wl-paste|0|"
+    "wayland-hung-wl-copy|0|${not_kept}wl-copy did not finish within 1000 ms$"
+    "wayland-wl-copy-not-runnable|0|${not_kept}wl-copy is there but cannot be run \(not executable\)$"
     "long-platform|1|^huevane: cannot open a window: QT_QPA_PLATFORM asks for the platform \"y{77}\.\.\.\", which is not installed"
 )
 
@@ -139,12 +145,17 @@ launch() {
     PROVOKED_AT=${PROVOKED_AT:-$EPOCHREALTIME}
 }
 
-# Processes that the program started and that are still there.
+# Processes that the program started and that are still there, but for the one that is to serve
+# the copied code after it (KEEPER: its command's first word).
+KEEPER=
 left_behind() {
-    local dir
+    local dir command
     for dir in /proc/[0-9]*; do
         [[ ${dir#/proc/} == "$APP_PID" ]] && continue
         tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "$MARK" || continue
+        command=$(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null)
+        command=${command%% *}
+        [[ -n "$KEEPER" && ${command##*/} == "$KEEPER" ]] && continue
         printf '%s; ' "$(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null)"
     done
 }
@@ -499,6 +510,66 @@ long-display | escape-display | long-platform)
     long-platform) launch '' QT_QPA_PLATFORM="$(printf 'y%.0s' {1..10000})" ;;
     esac
     finish
+    ;;
+keeper-memory)
+    # The keeper on its own, under a memory limit, handed more text than it can hold: its
+    # documented status 1 and a line, not an abort with a core.
+    if nm -D "$HUEVANE" 2>/dev/null | grep -q __asan_init || ldd "$HUEVANE" | grep -q libasan; then
+        skip "the sanitizers reserve more address space than any limit that leaves room to start"
+    fi
+    mkdir -m 0755 "$WORK/bin"
+    printf '#!/bin/sh\nexec "%s" 0 </dev/zero\n' "$(dirname "$HUEVANE")/huevane-keeper" >"$WORK/bin/keeper"
+    chmod +x "$WORK/bin/keeper"
+    HUEVANE=$WORK/bin/keeper
+    launch 'ulimit -v 100000'
+    finish
+    ;;
+wayland-*)
+    # On sway, where the code is read back after exit: a read-back that cannot be made (no
+    # wl-paste, or one too slow) is no loss, while wl-copy that hangs, or cannot be run, is
+    # one line, and a hung one goes with what it started.
+    need_qt_wayland
+    need_tools wl-copy wl-paste wtype jq
+    mkdir -m 0755 "$WORK/bin"
+    # wl-copy runs cat and rm.
+    for tool in wl-copy wl-paste cat rm; do
+        ln -s "$(command -v "$tool")" "$WORK/bin/$tool"
+    done
+    case $ROW in
+    wayland-no-wl-paste) rm "$WORK/bin/wl-paste" ;;
+    wayland-slow-wl-paste)
+        rm "$WORK/bin/wl-paste"
+        printf '#!/bin/sh\nexec /bin/sleep 30\n' >"$WORK/bin/wl-paste"
+        chmod +x "$WORK/bin/wl-paste"
+        ;;
+    wayland-hung-wl-copy)
+        rm "$WORK/bin/wl-copy"
+        printf '#!/bin/sh\n/bin/sleep 30 &\nexec /bin/sleep 30\n' >"$WORK/bin/wl-copy"
+        chmod +x "$WORK/bin/wl-copy"
+        ;;
+    wayland-wl-copy-not-runnable)
+        rm "$WORK/bin/wl-copy"
+        printf '#!/bin/sh\n' >"$WORK/bin/wl-copy"
+        ;;
+    esac
+    start_sway
+    # Only what is in bin/: the program and wl-copy run no other command.
+    launch '' PATH="$WORK/bin"
+    on_sway() {
+        app_exited && fail "huevane exited during start-up with status $APP_STATUS: $(cat "$WORK/app.err")"
+        [[ -n "$(sway_window | jq -r 'select(.focused and .visible) | .id' 2>/dev/null)" ]]
+    }
+    wait_for "huevane's window to be focused on sway" on_sway
+    wl_keys -k space
+    expect_wl_clip "#FFFFFF" "Space on the focused Clipboard"
+    [[ $ROW == wayland-*-wl-paste ]] && KEEPER=wl-copy
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    if [[ -n "$KEEPER" ]]; then
+        expect_wl_clip "#FFFFFF" "after the exit"
+        say "  note: #FFFFFF pastes after the exit"
+    fi
     ;;
 *) fail "no row '$ROW'" ;;
 esac

@@ -149,14 +149,17 @@ launch() {
 # the copied code after it (KEEPER: its command's first word).
 KEEPER=
 left_behind() {
-    local dir command
-    for dir in /proc/[0-9]*; do
-        [[ ${dir#/proc/} == "$APP_PID" ]] && continue
-        tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "$MARK" || continue
-        command=$(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null)
-        command=${command%% *}
-        [[ -n "$KEEPER" && ${command##*/} == "$KEEPER" ]] && continue
-        printf '%s; ' "$(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null)"
+    local file pid command first
+    # One grep for all of /proc: a pair of processes for each entry would churn through the
+    # pids fast enough that a pid some test still means to end comes round again.
+    for file in $(grep -lzxF "$MARK" /proc/[0-9]*/environ 2>/dev/null); do
+        pid=${file#/proc/}
+        pid=${pid%/environ}
+        [[ $pid == "$APP_PID" ]] && continue
+        command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)
+        first=${command%% *}
+        [[ -n "$KEEPER" && ${first##*/} == "$KEEPER" ]] && continue
+        printf '%s; ' "$command"
     done
 }
 

@@ -57,7 +57,7 @@ ROWS=(
     "scale-inf|0|^huevane: QT_SCALE_FACTOR=\"inf\" $factor"
     "scale-huge|0|^huevane: QT_SCALE_FACTOR=\"1e9\" $factor"
     "scale-tiny|0|^huevane: QT_SCALE_FACTOR=\"0.001\" $factor"
-    "scale-screens|0|^huevane: QT_SCREEN_SCALE_FACTORS=\"1;0\" $factor"
+    "scale-screens|0|^huevane: QT_SCREEN_SCALE_FACTORS=\"0.001\" $factor"
     "scale-font-dpi|0|^huevane: QT_FONT_DPI=\"1000000\" is ignored: not a whole number from 24 to 384$"
     "wayland-wedged|0|"
     "wayland-wedged-x11-session|0|"
@@ -476,7 +476,7 @@ garbage-* | scale-*)
     scale-inf) env=(QT_SCALE_FACTOR=inf) ;;
     scale-huge) env=(QT_SCALE_FACTOR=1e9) ;;
     scale-tiny) env=(QT_SCALE_FACTOR=0.001) ;;
-    scale-screens) env=("QT_SCREEN_SCALE_FACTORS=1;0") ;;
+    scale-screens) env=(QT_SCREEN_SCALE_FACTORS=0.001) ;;
     scale-font-dpi) env=(QT_FONT_DPI=1000000) ;;
     esac
     app_up "${env[@]}"

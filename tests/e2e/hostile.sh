@@ -556,8 +556,19 @@ wayland-*)
         ;;
     esac
     start_sway
+    # Under the sanitizers, what Qt's Wayland clipboard loses is no fault of ours (CMake names
+    # the suppressions, and the unwinder that reaches the library they name).
+    sanitizers=()
+    if [[ -n "${HUEVANE_LSAN_WAYLAND:-}" && $ROW == wayland-hung-wl-copy ]]; then
+        # The slow unwinder makes Qt's teardown alone take most of the 3 s that the second
+        # given to wl-copy leaves: this row is about the processes left, not leaks.
+        sanitizers=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+    elif [[ -n "${HUEVANE_LSAN_WAYLAND:-}" ]]; then
+        sanitizers=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+            "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$HUEVANE_LSAN_WAYLAND")
+    fi
     # Only what is in bin/: the program and wl-copy run no other command.
-    launch '' PATH="$WORK/bin"
+    launch '' PATH="$WORK/bin" "${sanitizers[@]}"
     on_sway() {
         app_exited && fail "huevane exited during start-up with status $APP_STATUS: $(cat "$WORK/app.err")"
         [[ -n "$(sway_window | jq -r 'select(.focused and .visible) | .id' 2>/dev/null)" ]]

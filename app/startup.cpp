@@ -392,7 +392,7 @@ void dropUnfitScaling()
         = {"Round", "Ceil", "Floor", "RoundPreferFloor", "PassThrough"};
     if (!policy.isEmpty()
         && std::none_of(std::begin(policies), std::end(policies), [&](const char *known) {
-               return policy == known;
+               return policy.compare(known, Qt::CaseInsensitive) == 0;
            }))
         qunsetenv("QT_SCALE_FACTOR_ROUNDING_POLICY");
 }

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +19,18 @@
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -177,9 +183,10 @@ QString silentServer()
     const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     QStringList servers;
     if (!wayland.isEmpty() && (platform.isEmpty() || platform.contains(u"wayland")))
-        servers << QStringLiteral("the Wayland compositor at WAYLAND_DISPLAY=%1").arg(wayland);
+        servers << QStringLiteral("the Wayland compositor at WAYLAND_DISPLAY=%1")
+                       .arg(shownValue(wayland));
     if (!display.isEmpty() && (platform.isEmpty() || platform.contains(u"xcb")))
-        servers << QStringLiteral("the X server at DISPLAY=%1").arg(display);
+        servers << QStringLiteral("the X server at DISPLAY=%1").arg(shownValue(display));
     if (servers.isEmpty())
         return QStringLiteral("the display server does not answer");
     return servers.join(QStringLiteral(" or ")) + QStringLiteral(" does not answer");
@@ -362,7 +369,169 @@ void endStart(bool passAll)
     g_startMessages.clear();
 }
 
+// What Qt is left to choose from: the variables scaleProblem() rejects are gone, one line each,
+// and so is a rounding policy Qt does not know (Qt would remark on it and round its own way, as
+// it does without one, so it goes without a word).
+void dropUnfitScaling()
+{
+    for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"}) {
+        const QString value = qEnvironmentVariable(name);
+        const QString problem = scaleProblem(QString::fromLatin1(name), value);
+        if (problem.isEmpty())
+            continue;
+        qunsetenv(name);
+        std::fprintf(stderr,
+                     "huevane: %s=\"%s\" is ignored: %s\n",
+                     name,
+                     qPrintable(shownValue(value)),
+                     qPrintable(problem));
+        std::fflush(stderr);
+    }
+    const QByteArray policy = qgetenv("QT_SCALE_FACTOR_ROUNDING_POLICY");
+    static const char *const policies[]
+        = {"Round", "Ceil", "Floor", "RoundPreferFloor", "PassThrough"};
+    if (!policy.isEmpty()
+        && std::none_of(std::begin(policies), std::end(policies), [&](const char *known) {
+               return policy.compare(known, Qt::CaseInsensitive) == 0;
+           }))
+        qunsetenv("QT_SCALE_FACTOR_ROUNDING_POLICY");
+}
+
+#if defined(Q_OS_UNIX)
+// How long a compositor may take to answer the first request of a new client before the start
+// goes to X instead: one that answers at all does so in milliseconds.
+constexpr int waylandAnswerMs = 250;
+
+// Whether a compositor listens at `path` and leaves a new client's first round trip unanswered
+// for `ms` (stopped, or a stale nested session's socket held by a process that does not serve
+// it). Spoken on the socket directly, so that a start on X loads nothing of Wayland. Nothing
+// listening is not wedged: libwayland then fails at once, and Qt moves on by itself.
+bool waylandWedged(const QByteArray &path, int ms)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    bool wedged = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        // wl_display.sync (object 1, opcode 0, 12 bytes) for a new callback, object 2: the
+        // compositor answers with the callback's "done".
+        const std::uint32_t sync[] = {1, (12U << 16) | 0U, 2};
+        if (::send(fd, sync, sizeof sync, MSG_NOSIGNAL) == ssize_t(sizeof sync)) {
+            pollfd answer{fd, POLLIN, 0};
+            const QDeadlineTimer deadline(ms);
+            int ready;
+            do {
+                ready = ::poll(&answer, 1, int(deadline.remainingTime()));
+            } while (ready < 0 && errno == EINTR);
+            wedged = ready == 0;
+        }
+    } else {
+        // A listener so far behind that its queue of new connections is full.
+        wedged = errno == EAGAIN;
+    }
+    ::close(fd);
+    return wedged;
+}
+
+// Qt tries the platforms on its list in turn, and the Wayland one waits for ever on a
+// compositor that accepted the connection; behind it, on the same list, an X server that works
+// would never be asked. Such a compositor is taken off the list before Qt starts.
+void keepWaylandFromBlockingX()
+{
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    if (wayland.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    // Qt's own list when none is given.
+    if (platforms.isEmpty())
+        platforms = "wayland;xcb";
+    QList<QByteArray> kept;
+    bool waylandFirst = false;
+    bool x11 = false;
+    for (const QByteArray &entry : platforms.split(';')) {
+        const QByteArray name = entry.trimmed();
+        if (name.startsWith("wayland")) {
+            waylandFirst = waylandFirst || !x11;
+            continue;
+        }
+        x11 = x11 || name == "xcb";
+        kept << entry;
+    }
+    if (!waylandFirst || !x11)
+        return;
+    const QByteArray path
+        = wayland.startsWith('/') ? wayland : qgetenv("XDG_RUNTIME_DIR") + '/' + wayland;
+    if (waylandWedged(path, waylandAnswerMs))
+        qputenv("QT_QPA_PLATFORM", kept.join(';'));
+}
+#endif
+
 } // namespace
+
+QString shownValue(QStringView value)
+{
+    QString shown;
+    qsizetype cut = -1; // where the text stops, should it be too long
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        const char16_t code = c.unicode();
+        QString piece;
+        if (code < 0x20 || (code >= 0x7f && code < 0xa0))
+            piece = QStringLiteral("\\x%1").arg(uint(code), 2, 16, QLatin1Char('0'));
+        else if (c.category() == QChar::Other_Format || c.category() == QChar::Separator_Line
+                 || c.category() == QChar::Separator_Paragraph)
+            piece = QStringLiteral("\\u%1").arg(uint(code), 4, 16, QLatin1Char('0'));
+        else if (c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate())
+            piece = value.mid(i++, 2).toString();
+        else
+            piece = c;
+        if (cut < 0 && shown.size() + piece.size() > shownValueChars - 3)
+            cut = shown.size();
+        shown += piece;
+        if (shown.size() > shownValueChars) {
+            shown.truncate(cut);
+            return shown + QLatin1String("...");
+        }
+    }
+    return shown;
+}
+
+QString scaleProblem(QStringView name, QStringView value)
+{
+    if (value.trimmed().isEmpty())
+        return {}; // Qt takes an empty variable for one not set
+    const auto factorFit = [](QStringView text) {
+        bool ok = false;
+        const double factor = text.trimmed().toDouble(&ok);
+        return ok && std::isfinite(factor) && factor >= 0.25 && factor <= 4;
+    };
+    const QString factors = QStringLiteral("not a number from 0.25 to 4");
+    if (name == u"QT_SCALE_FACTOR")
+        return factorFit(value) ? QString() : factors;
+    if (name == u"QT_SCREEN_SCALE_FACTORS") {
+        // "2;1.5" by the screens' order, or "HDMI-1=2;DP-1=1.5" by their names.
+        for (QStringView entry : value.split(u';')) {
+            if (entry.trimmed().isEmpty())
+                continue;
+            const qsizetype equals = entry.lastIndexOf(u'=');
+            if (!factorFit(equals < 0 ? entry : entry.mid(equals + 1)))
+                return QStringLiteral("a factor is %1").arg(factors);
+        }
+        return {};
+    }
+    if (name == u"QT_FONT_DPI") {
+        bool ok = false;
+        const int dpi = value.trimmed().toInt(&ok);
+        return ok && dpi >= 24 && dpi <= 384 ? QString()
+                                             : QStringLiteral("not a whole number from 24 to 384");
+    }
+    return {};
+}
 
 void protectStandardStreams()
 {
@@ -418,10 +587,10 @@ QString startFailureReason(const StartTrace &trace)
         if ((match = missingPlugin.match(message.text)).hasMatch()) {
             reasons << QStringLiteral("QT_QPA_PLATFORM asks for the platform \"%1\", which is not "
                                       "installed")
-                           .arg(match.captured(1));
+                           .arg(shownValue(match.captured(1)));
         } else if (message.category == u"qt.qpa.xcb"
                    && (match = x11Refused.match(message.text)).hasMatch()) {
-            const QString display = match.captured(1).trimmed();
+            const QString display = shownValue(match.captured(1).trimmed());
             causeNamed = true;
             if (display.isEmpty()) {
                 noDisplayNamed = true;
@@ -446,16 +615,16 @@ QString startFailureReason(const StartTrace &trace)
             } else if (anyOf(output, {"XDG_RUNTIME_DIR is invalid or not set"})) {
                 reasons << QStringLiteral("the Wayland display %1 cannot be found: "
                                           "XDG_RUNTIME_DIR is not set or not valid")
-                               .arg(trace.waylandDisplay);
+                               .arg(shownValue(trace.waylandDisplay));
             } else {
                 reasons << QStringLiteral("no Wayland compositor answers at WAYLAND_DISPLAY=%1")
-                               .arg(trace.waylandDisplay);
+                               .arg(shownValue(trace.waylandDisplay));
             }
         } else if ((match = unloadablePlugin.match(message.text)).hasMatch()) {
             if (!causeNamed)
                 reasons << QStringLiteral("the platform plugin \"%1\" cannot be loaded (a "
                                           "library it needs may be missing)")
-                               .arg(match.captured(1));
+                               .arg(shownValue(match.captured(1)));
             causeNamed = false;
         } else if ((match = available.match(message.text)).hasMatch()) {
             installed = match.captured(1);
@@ -466,7 +635,7 @@ QString startFailureReason(const StartTrace &trace)
         if (noDisplayNamed || trace.messages.isEmpty())
             return QStringLiteral("no display can be reached (is DISPLAY or WAYLAND_DISPLAY set?)");
         // Nothing we know of: Qt's own first words are better than a guess.
-        return trace.messages.constFirst().text.section(u'\n', 0, 0).trimmed();
+        return shownValue(trace.messages.constFirst().text.section(u'\n', 0, 0).trimmed());
     }
     QString reason = reasons.join(QStringLiteral("; "));
     if (reasons.size() == 1 && reason.startsWith(u"QT_QPA_PLATFORM") && !installed.isEmpty())
@@ -488,7 +657,10 @@ bool isStartNoise(QStringView line)
         if (line.startsWith(QLatin1String(remark)))
             return true;
     }
-    return false;
+    // A locale fontconfig cannot name a language by (LANG=garbage): it goes on without one.
+    return line.startsWith(QLatin1String("Fontconfig warning: ignoring "))
+           && (line.endsWith(QLatin1String(": not a valid language tag"))
+               || line.endsWith(QLatin1String(": not a valid region tag")));
 }
 
 bool prepareProcess()
@@ -517,7 +689,9 @@ bool prepareProcess()
         }
     }
     barSessionBusLaunch();
+    keepWaylandFromBlockingX();
 #endif
+    dropUnfitScaling();
     return true;
 }
 
@@ -569,11 +743,11 @@ void StartupCapture::started()
     const QString platform = QGuiApplication::platformName();
     if (platform == u"xcb") {
         setStallLine(QStringLiteral("the X server at DISPLAY=%1 stopped answering")
-                         .arg(qEnvironmentVariable("DISPLAY")));
+                         .arg(shownValue(qEnvironmentVariable("DISPLAY"))));
     } else if (platform.startsWith(u"wayland")) {
         setStallLine(QStringLiteral("the Wayland compositor at WAYLAND_DISPLAY=%1 stopped "
                                     "answering")
-                         .arg(qEnvironmentVariable("WAYLAND_DISPLAY")));
+                         .arg(shownValue(qEnvironmentVariable("WAYLAND_DISPLAY"))));
     } else {
         setStallLine(QStringLiteral("the start made no progress for %1 s").arg(stallSeconds));
     }

@@ -19,7 +19,20 @@ void protectStandardStreams();
 // hand-over of the copied code at exit) says so in one line and returns false: run short of
 // them, the libraries fail later in ways that name the wrong cause or abort with a core. Also
 // keeps the session bus from being started on our behalf where there is none (see below).
+// Drops Qt's scale and DPI variables that scaleProblem() rejects, one line each, and the rounding
+// policy when Qt knows no such policy. And where Qt would try a Wayland compositor before the X
+// server, one that accepts the connection and never answers does not keep the window from X.
 bool prepareProcess();
+
+// A value from the environment or from a library, as a line may quote it: control characters
+// escaped, so that none reaches the terminal, and cut to a readable length with "...".
+QString shownValue(QStringView value);
+inline constexpr int shownValueChars = 80;
+
+// Why Qt must not see `value` of its scale or DPI variable `name` (QT_SCALE_FACTOR,
+// QT_SCREEN_SCALE_FACTORS, QT_FONT_DPI): not a finite number, or one so far from the usual that
+// the window would be a speck, a giant or a crash. Empty when the value is fit to use.
+QString scaleProblem(QStringView name, QStringView value);
 
 // How many descriptors a whole run takes beyond those we were started with, with room to spare.
 inline constexpr int descriptorsNeeded = 32;

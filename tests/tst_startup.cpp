@@ -32,6 +32,10 @@ private slots:
     void cause();
     void noise_data();
     void noise();
+    void shown_data();
+    void shown();
+    void scale_data();
+    void scale();
 };
 
 void TestStartup::cause_data()
@@ -162,6 +166,10 @@ void TestStartup::noise_data()
         << "[1234.567]  -> wl_display@1.get_registry(new id wl_registry@2)" << false;
     QTest::newRow("another fontconfig error")
         << "Fontconfig error: \"/etc/fonts/conf.d/x.conf\", line 3: syntax error" << false;
+    QTest::newRow("a locale fontconfig cannot name")
+        << "Fontconfig warning: ignoring garbage: not a valid language tag" << true;
+    QTest::newRow("another fontconfig warning")
+        << "Fontconfig warning: ignoring unknown element \"x\"" << false;
     QTest::newRow("the remark quoted, not at the start")
         << "huevane: QStandardPaths: something" << false;
 }
@@ -171,6 +179,66 @@ void TestStartup::noise()
     QFETCH(QString, line);
     QFETCH(bool, noise);
     QCOMPARE(Huevane::isStartNoise(line), noise);
+}
+
+void TestStartup::shown_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+
+    const QString eighty = QString(80, u'x');
+    QTest::newRow("plain") << ":0"
+                           << ":0";
+    QTest::newRow("escape sequences and a bell") << QStringLiteral("\x1b]2;title\a\x1b[2J:0")
+                                                 << QStringLiteral("\\x1b]2;title\\x07\\x1b[2J:0");
+    QTest::newRow("a C1 control and a direction override")
+        << QStringLiteral("a\u009bb\u202ec") << QStringLiteral("a\\x9bb\\u202ec");
+    QTest::newRow("eighty characters stay whole") << eighty << eighty;
+    QTest::newRow("eighty-one are cut") << eighty + u'y' << QString(77, u'x') + "...";
+    QTest::newRow("an escape is not cut in two")
+        << QString(75, u'x') + QStringLiteral("\x1b\x1b\x1b") << QString(75, u'x') + "...";
+    QTest::newRow("nor is a character outside the BMP")
+        << QString(76, u'x') + QStringLiteral("\U0001F600\U0001F600\U0001F600")
+        << QString(76, u'x') + "...";
+}
+
+void TestStartup::shown()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QCOMPARE(Huevane::shownValue(value), shown);
+}
+
+void TestStartup::scale_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("fit");
+
+    const QStringList factors = {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"};
+    for (const QString &name : factors) {
+        for (const char *value : {"1", "2", "1.5", " 0.25", "4", ""})
+            QTest::addRow("%s=%s", qPrintable(name), value) << name << value << true;
+        for (const char *value : {"-1", "0", "nan", "inf", "1e9", "0.001", "4.01", "abc", "2x"})
+            QTest::addRow("%s=%s", qPrintable(name), value) << name << value << false;
+    }
+    const QString screens = "QT_SCREEN_SCALE_FACTORS";
+    QTest::newRow("screens by name") << screens << "HDMI-1=2;DP-1=1.5;" << true;
+    QTest::newRow("one screen's factor unfit") << screens << "HDMI-1=2;DP-1=-1" << false;
+    QTest::newRow("a name without a factor") << screens << "HDMI-1=" << false;
+    const QString dpi = "QT_FONT_DPI";
+    for (const char *value : {"96", "24", "384", "192"})
+        QTest::addRow("%s=%s", qPrintable(dpi), value) << dpi << value << true;
+    for (const char *value : {"1000000", "0", "-96", "96.5", "23", "385", "x"})
+        QTest::addRow("%s=%s", qPrintable(dpi), value) << dpi << value << false;
+}
+
+void TestStartup::scale()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(bool, fit);
+    QCOMPARE(Huevane::scaleProblem(name, value).isEmpty(), fit);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

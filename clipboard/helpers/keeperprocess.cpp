@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #if defined(Q_OS_UNIX)
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -23,13 +26,37 @@ QString x11KeeperProgram()
 {
     const QDir here(QCoreApplication::applicationDirPath());
     const QString beside = here.filePath(QStringLiteral("huevane-keeper"));
-    if (QFileInfo(beside).isExecutable())
+    // One that is there but cannot be run is named as such, not passed over for one that is
+    // not there.
+    if (QFileInfo::exists(beside))
         return beside;
     return QDir::cleanPath(here.filePath(QStringLiteral(HUEVANE_KEEPER_FROM_BINDIR)
                                          + QStringLiteral("/huevane-keeper")));
 }
 
+// Whether a file of that name is on PATH at all, runnable or not.
+bool onPath(const QString &name)
+{
+    const QStringList directories
+        = qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    return std::any_of(directories.begin(), directories.end(), [&](const QString &directory) {
+        return QFileInfo(QDir(directory).filePath(name)).isFile();
+    });
+}
+
 } // namespace
+
+void endProcessGroup(QProcess &process)
+{
+#if defined(Q_OS_UNIX)
+    // A helper may have started its own children (a script's, a server's), which its group
+    // holds.
+    if (process.processId() > 0)
+        ::kill(-pid_t(process.processId()), SIGKILL);
+#endif
+    process.kill();
+    process.waitForFinished(200);
+}
 
 QStringList clipboardKeeperCommand(const QString &platformName)
 {
@@ -46,12 +73,15 @@ KeeperRun runClipboardKeeper(const QStringList &command, const QString &text, in
 {
     const QDeadlineTimer deadline(timeoutMs);
     const QString name = QFileInfo(command.value(0)).fileName();
+    const bool path = command.value(0).contains(u'/');
     const QString program
-        = command.value(0).contains(u'/')
-              ? (QFileInfo(command.first()).isExecutable() ? command.first() : QString())
-              : QStandardPaths::findExecutable(command.value(0));
-    if (program.isEmpty())
+        = path ? (QFileInfo(command.first()).isExecutable() ? command.first() : QString())
+               : QStandardPaths::findExecutable(command.value(0));
+    if (program.isEmpty()) {
+        if (path ? QFileInfo::exists(command.first()) : onPath(name))
+            return {-1, QStringLiteral("%1 is there but cannot be run (not executable)").arg(name)};
         return {-1, QStringLiteral("%1 is not installed").arg(name)};
+    }
 
     QProcess keeper;
     keeper.setProgram(program);
@@ -72,8 +102,7 @@ KeeperRun runClipboardKeeper(const QStringList &command, const QString &text, in
     keeper.write(text.toUtf8());
     keeper.closeWriteChannel();
     if (!keeper.waitForFinished(int(deadline.remainingTime()))) {
-        keeper.kill();
-        keeper.waitForFinished(200);
+        endProcessGroup(keeper);
         return {-1, QStringLiteral("%1 did not finish within %2 ms").arg(name).arg(timeoutMs)};
     }
     if (keeper.exitStatus() != QProcess::NormalExit)

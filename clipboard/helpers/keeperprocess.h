@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // The command line of the keeper that serves a text after we exit, for the platform we run on;
 // empty where the platform keeps clipboard contents itself or none is known. On X11 it is our
 // own huevane-keeper, found beside the program or in its installed place, and the X11 hand-over
@@ -22,3 +24,7 @@ struct KeeperRun
 // holds no pipe of ours open, and hands it `text` on its standard input. Waits at most
 // timeoutMs for it to end, and ends it when it takes longer.
 KeeperRun runClipboardKeeper(const QStringList &command, const QString &text, int timeoutMs);
+
+// Ends a helper that was started in a process group of its own (as the keeper's session, or
+// setpgid), with whatever it started meanwhile, and reaps it.
+void endProcessGroup(QProcess &process);

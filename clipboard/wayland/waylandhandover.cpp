@@ -12,6 +12,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
 
 #if defined(HUEVANE_HAVE_WAYLAND_CLIENT)
 #include <dlfcn.h>
@@ -142,14 +147,19 @@ void listen(const WaylandLibrary &wayland, wl_proxy *proxy, const Listener &list
 
 #endif
 
-// What wl-paste gives as the clipboard's text now; null when it gives nothing in time.
-QByteArray pasted(int timeoutMs)
+// What wl-paste gives as the clipboard's text now (empty when the clipboard holds no text);
+// nullopt when it cannot tell: not installed, not runnable, or no answer in time.
+std::optional<QByteArray> pasted(int timeoutMs)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("wl-paste"));
     if (program.isEmpty() || timeoutMs <= 0)
-        return {};
+        return std::nullopt;
     QProcess paste;
     paste.setProgram(program);
+#if defined(Q_OS_UNIX)
+    // A group of its own, so that a wl-paste that hangs is ended with what it started.
+    paste.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     paste.setArguments(
         {QStringLiteral("--no-newline"), QStringLiteral("--type"), QString::fromLatin1(utf8Text)});
     paste.setStandardInputFile(QProcess::nullDevice());
@@ -158,31 +168,50 @@ QByteArray pasted(int timeoutMs)
     // The events go on meanwhile: the compositor may fetch the text from our own X window to
     // answer wl-paste, and a blocking wait would leave that request unanswered.
     if (!processEventsUntil([&] { return paste.state() == QProcess::NotRunning; }, timeoutMs)) {
-        paste.kill();
-        paste.waitForFinished(200);
-        return {};
+        endProcessGroup(paste);
+        return std::nullopt;
     }
-    if (paste.exitStatus() != QProcess::NormalExit || paste.exitCode() != 0)
-        return {};
+    if (paste.error() == QProcess::FailedToStart || paste.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    // It ran, and found no text ("Nothing is copied", another type only).
+    if (paste.exitCode() != 0)
+        return QByteArray();
     return paste.readAllStandardOutput();
 }
+
+enum class ReadBack {
+    Holds,     // the clipboard reads back the text
+    Differs,   // it was read, and holds something else
+    CannotRead // no read could be made: no wl-paste, or none that answers in time
+};
 
 // Whether, within the time left, the Wayland clipboard comes to hold `text`, read back as any
 // other program would read it, while the X server no longer names our own window as its owner
 // (a bridge would otherwise read our text from us). Only where data-control lets wl-paste read
-// without the focus.
-bool holdsText(const QString &text, const QDeadlineTimer &deadline)
+// without the focus. A read that cannot be made says nothing of the text, either way.
+ReadBack readBack(const QString &text, const QDeadlineTimer &deadline)
 {
     const QByteArray want = text.toUtf8();
-    bool held = false;
+    ReadBack result = ReadBack::CannotRead;
+    bool ours = false;
     processEventsUntil(
         [&] {
-            held = X11Clipboard::ownedByUs() != true
-                   && pasted(int(deadline.remainingTime())) == want;
-            return held;
+            ours = X11Clipboard::ownedByUs() == true;
+            if (ours || deadline.hasExpired())
+                return false;
+            const std::optional<QByteArray> got = pasted(int(deadline.remainingTime()));
+            if (got && *got == want)
+                result = ReadBack::Holds;
+            else if (got)
+                result = ReadBack::Differs;
+            // A read that timed out after others that found another text leaves those standing.
+            return result == ReadBack::Holds || !got;
         },
         int(deadline.remainingTime()));
-    return held;
+    // Our own X window still serves the text: nothing has taken it from us.
+    if (ours && result != ReadBack::Holds)
+        return ReadBack::Differs;
+    return result;
 }
 
 #if defined(HUEVANE_HAVE_XCB)
@@ -293,7 +322,9 @@ Outcome keepAfterExit(const QString &text)
     if (!processEventsUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); },
                             int(deadline.remainingTime())))
         return notTaken();
-    if (compositor.dataControl && !holdsText(text, deadline))
+    // Where the read-back cannot be made, what is known stands: the keeper took the clipboard
+    // from us.
+    if (compositor.dataControl && readBack(text, deadline) == ReadBack::Differs)
         return notTaken();
     return {Outcome::Kept, {}};
 }
@@ -313,7 +344,7 @@ Outcome alsoKeepForWayland(const QString &text, bool xSuperseded)
     // offers it to Wayland programs from there, a second keeper would only take the X
     // clipboard from the first, and some bridges serve X programs worse than an X owner does.
     if (xClipboardOwner() != 0 && X11Clipboard::ownedByUs() == false
-        && pasted(offeredMs) == text.toUtf8())
+        && pasted(offeredMs) == std::optional<QByteArray>(text.toUtf8()))
         return {Outcome::Kept, {}, true};
     // Otherwise (a compositor that bridges only the X windows it manages, or an X hand-over
     // that left the text with us) wl-copy serves the Wayland side, and the compositor's bridge
@@ -321,7 +352,7 @@ Outcome alsoKeepForWayland(const QString &text, bool xSuperseded)
     const Outcome copied = runWlCopy(text);
     if (copied.kind != Outcome::Kept)
         return copied;
-    if (!holdsText(text, QDeadlineTimer(takeOverMs)))
+    if (readBack(text, QDeadlineTimer(takeOverMs)) == ReadBack::Differs)
         return notTaken();
     return {Outcome::Kept, {}, xClipboardOwner() != 0};
 }

@@ -42,8 +42,9 @@ constexpr int managerAnswerMs = 400;
 // asked for anything by then is not going to save.
 constexpr int managerFirstMoveMs = 150;
 // A manager that saved may take the clipboard over only once the window that asked it to save
-// has gone.
-constexpr int managerTakesOverMs = 150;
+// has gone; one that takes it may let it go again, or put another text in its place, a moment
+// later. What it serves once this long has passed since its answer is what counts.
+constexpr int managerSettlesMs = 150;
 constexpr int readBackMs = 300;
 constexpr int keeperMs = 1000;
 constexpr int qtForgetsMs = 300;
@@ -222,6 +223,15 @@ public:
     bool unanswered() const { return m_unanswered; }
 
     xcb_window_t window() const { return m_window; }
+
+    // Whether two resources were made by the same client: ids share their client's base.
+    bool sameClient(xcb_window_t a, xcb_window_t b) const
+    {
+        if (!m_connection || a == XCB_NONE || b == XCB_NONE)
+            return false;
+        const uint32_t mask = xcb_get_setup(m_connection)->resource_id_mask;
+        return (a & ~mask) == (b & ~mask);
+    }
 
     xcb_window_t owner(xcb_atom_t selection)
     {
@@ -529,10 +539,14 @@ bool servedByAnother(Link &link, xcb_window_t owner, const QString &text)
 }
 
 // Asks the running manager to save the clipboard; true once it has, as far as can be checked:
-// it fetched the text before it said so, and afterwards it, not Qt, serves that text.
-bool savedByManager(Link &link, xcb_window_t qtWindow, xcb_timestamp_t time, const QString &text)
+// it fetched the text before it said so, and afterwards it, not Qt, serves that text, and still
+// does once it has settled.
+bool savedByManager(Link &link,
+                    xcb_window_t manager,
+                    xcb_window_t qtWindow,
+                    xcb_timestamp_t time,
+                    const QString &text)
 {
-    const xcb_window_t manager = link.owner(link.manager);
     if (manager == XCB_NONE || knownNotToSave(link, manager))
         return false;
     Link::Answer saved;
@@ -545,8 +559,11 @@ bool savedByManager(Link &link, xcb_window_t qtWindow, xcb_timestamp_t time, con
         });
         fetched = watch.fetched;
     }
-    if (saved != Link::Answer::Given || !fetched)
+    if (saved != Link::Answer::Given)
         return false;
+    // Also a "saved" without a fetch is waited out: such a manager may still take the
+    // clipboard with a text of its own, and the keeper must then know whom it replaces.
+    const QDeadlineTimer settle(managerSettlesMs);
     xcb_window_t owner = link.owner(link.clipboard);
     if (owner == qtWindow) {
         // Some managers take the clipboard only once the window that asked them to save has
@@ -557,9 +574,15 @@ bool savedByManager(Link &link, xcb_window_t qtWindow, xcb_timestamp_t time, con
                 owner = link.owner(link.clipboard);
                 return owner != qtWindow || !link.ok();
             },
-            managerTakesOverMs);
+            int(settle.remainingTime()));
     }
-    return servedByAnother(link, owner, text);
+    if (!fetched || !servedByAnother(link, owner, text))
+        return false;
+    processEventsUntil([&] { return link.owner(link.clipboard) != owner || !link.ok(); },
+                       int(settle.remainingTime()));
+    const xcb_window_t settled = link.owner(link.clipboard);
+    return settled == owner
+           || (link.sameClient(settled, manager) && servedByAnother(link, settled, text));
 }
 
 } // namespace
@@ -605,7 +628,8 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
     xcb_timestamp_t time;
     std::memcpy(&time, stamp.constData(), sizeof time);
 
-    if (savedByManager(link, qtWindow, time, text)) {
+    const xcb_window_t manager = link.owner(link.manager);
+    if (savedByManager(link, manager, qtWindow, time, text)) {
         letQtForget(link);
         return {Outcome::Kept, {}};
     }
@@ -613,11 +637,18 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
     // keeper takes over.
     if (link.unanswered())
         return givenUp();
+    // Dated as Qt's ownership, the keeper gives way to a copy made since. But the manager we
+    // asked is no newer copy: where it took the clipboard with another text, or took ours and
+    // let it go, the keeper takes the code back from it, dated now.
+    const xcb_window_t ownerNow = link.owner(link.clipboard);
+    const bool takeBack
+        = ownerNow != qtWindow && (ownerNow == XCB_NONE || link.sameClient(ownerNow, manager));
+    const xcb_timestamp_t keeperTime = takeBack ? XCB_CURRENT_TIME : time;
 
     if (keeperProgram.isEmpty())
         return lost(link, time, QStringLiteral("huevane-keeper is not installed"));
     const KeeperRun run
-        = runClipboardKeeper({keeperProgram, QString::number(time)}, text, keeperMs);
+        = runClipboardKeeper({keeperProgram, QString::number(keeperTime)}, text, keeperMs);
     const xcb_window_t owner = link.owner(link.clipboard);
     const bool ended = run.failure.isEmpty();
     if (!createdByQt(owner) && !link.unanswered()) {

@@ -112,6 +112,19 @@ expect_clip_exactly "#0000FF" "after a flood of requests"
 grown=$(($(rss_kib "$keeper") - before))
 ((grown < 8192)) || fail "the keeper grew by $grown KiB under 800,000 requests"
 ok "after 800,000 requests the keeper has grown by $grown KiB and still serves #0000FF"
+# A client with more requests outstanding than the keeper keeps for it: each one over gets a
+# refusal at once rather than nothing, which would leave the client to its own timeout. The
+# keeper is held still meanwhile, so that all of them wait for it at once.
+kill -STOP "$keeper"
+"$probe" burst 200 >"$WORK/burst" &
+burst=$!
+burst_sent() { grep -qx sent "$WORK/burst"; }
+wait_for "the burst of requests to be sent" burst_sent
+kill -CONT "$keeper"
+wait "$burst" || fail "the keeper left requests unanswered: $(tail -n 1 "$WORK/burst")"
+grep -qE '^answered 200 of 200, [1-9][0-9]* refused$' "$WORK/burst" ||
+    fail "the burst: $(tail -n 1 "$WORK/burst")"
+ok "200 requests at once: $(tail -n 1 "$WORK/burst")"
 take_clipboard "after the flood"
 wait_for "the keeper $keeper to end once another program copied" keeper_gone "$keeper"
 for pid in $(display_processes xclip -selection clipboard -i); do kill "$pid"; done
@@ -126,7 +139,7 @@ while IFS='|' read -r name body; do
     rm -f "$WORK/bin/huevane-keeper"
     if [[ -n "$body" ]]; then
         printf '#!/bin/sh\n%s\n' "$body" >"$WORK/bin/huevane-keeper"
-        chmod +x "$WORK/bin/huevane-keeper"
+        [[ $body == "# not executable" ]] || chmod +x "$WORK/bin/huevane-keeper"
     fi
     start_app
     wait_client_pixel $PREVIEW_INSIDE "255 255 255" "the preview at start"
@@ -136,11 +149,17 @@ while IFS='|' read -r name body; do
     ((CLOSING_MS < CLOSING_LIMIT_MS)) || fail "$name: closing took ${CLOSING_MS} ms"
     lines=$(grep -c 'could not be kept' "$WORK/app.err")
     [[ $lines == 1 ]] || fail "$name: $lines lines say the code is lost: $(cat "$WORK/app.err")"
+    [[ $name != *"cannot be run" ]] || grep -q 'huevane-keeper is there but cannot be run' "$WORK/app.err" ||
+        fail "$name: the line does not say so: $(cat "$WORK/app.err")"
+    # A keeper that is given up on goes with all it started.
+    left=$(display_processes sleep 30)
+    [[ -z "$left" ]] || fail "$name: left running: $left"
     ok "$name: closed in ${CLOSING_MS} ms; $(grep 'could not be kept' "$WORK/app.err")"
-    for pid in $(display_processes sleep 30); do kill "$pid"; done
 done <<'CASES'
 a keeper that exits with status 1|cat >/dev/null; exit 1
 a keeper that hangs|exec sleep 30
+a keeper that hangs, and a child of its own|sleep 30 & exec sleep 30
+a keeper that is there but cannot be run|# not executable
 a keeper that closes its input at once and claims success|exec 0<&-; exit 0
 no keeper installed|
 CASES

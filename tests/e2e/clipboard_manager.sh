@@ -2,7 +2,9 @@
 # With a clipboard manager running, the exported code goes to the manager when the window is
 # closed, and no keeper is started. A manager's "saved" is believed only when it fetched the
 # code and then serves it; a manager that refuses, never answers, answers late or says saved
-# without fetching must cost neither the code nor time: the keeper takes over.
+# without fetching must cost neither the code nor time: the keeper takes over. So must one that
+# says saved and then serves another text in place of the code, or lets the code go: the keeper
+# takes it back from the very manager it was handed to.
 # Usage: clipboard_manager.sh HUEVANE CLIPMANAGER
 source "$(dirname "$0")/lib.sh"
 need_tools Xvfb openbox xdotool xclip xprop xwininfo import convert
@@ -67,6 +69,9 @@ after   9  128 128 128 #808080 manager took_over
 refuse  8  0   128 128 #008080 keeper  save_refused
 mute    6  0   0   128 #000080 keeper  save_ignored
 liar    3  128 0   0   #800000 keeper  said_saved
+swap    11 255 0   0   #FF0000 keeper  swapped
+blank   13 255 255 0   #FFFF00 keeper  blanked
+drop    15 255 0   255 #FF00FF keeper  dropped
 clipman 4  0   128 0   #008000 keeper  -
 ROWS
 

@@ -8,6 +8,11 @@
 //                    that asked has gone
 //          late      fetches the text, and takes CLIPBOARD and says saved a second later
 //          liar      says saved without fetching anything, and takes nothing
+//          swap      fetches the text, says saved, then takes CLIPBOARD and serves another text
+//          blank     says saved without fetching anything, then takes CLIPBOARD and serves an
+//                    empty text
+//          drop      fetches the text, takes CLIPBOARD, says saved, and lets CLIPBOARD go as
+//                    soon as it has served the text once
 //          refuse    refuses
 //          mute      never answers
 //          clipman   never answers, and calls itself xfce4-clipman in its WM_CLASS
@@ -89,7 +94,7 @@ void notify(const xcb_selection_request_event_t &request, xcb_atom_t property)
     Xcb::notifySelection(connection, request, property);
 }
 
-enum class Mode { Save, After, Late, Liar, Refuse, Mute, Clipman, Copy, Grab };
+enum class Mode { Save, After, Late, Liar, Swap, Blank, Drop, Refuse, Mute, Clipman, Copy, Grab };
 Mode mode = Mode::Save;
 
 bool haveText = false;
@@ -125,6 +130,20 @@ void saveTargets(const xcb_selection_request_event_t &request,
         say("said saved");
         return;
     }
+    // Another text in place of the one asked for: the current time, so that the server takes
+    // it over the application's ownership.
+    auto takeWith = [&](const std::string &text, const char *done) {
+        savedText = text;
+        haveText = true;
+        xcb_set_selection_owner(connection, window, CLIPBOARD, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        say(done);
+    };
+    if (mode == Mode::Blank) {
+        sayDone();
+        takeWith({}, "blanked");
+        return;
+    }
     if (mode == Mode::Refuse) {
         say("save refused");
         notify(request, XCB_NONE);
@@ -146,6 +165,11 @@ void saveTargets(const xcb_selection_request_event_t &request,
         savedOnce = true;
         sayDone();
         say("saved %s", text);
+        return;
+    }
+    if (mode == Mode::Swap) {
+        sayDone();
+        takeWith("swapped", "swapped");
         return;
     }
     if (mode == Mode::Late)
@@ -185,6 +209,11 @@ void serve(const xcb_selection_request_event_t &request)
                             savedText.data());
         notify(request, property);
         say("served %s", savedText);
+        if (mode == Mode::Drop) {
+            xcb_set_selection_owner(connection, XCB_NONE, CLIPBOARD, XCB_CURRENT_TIME);
+            xcb_flush(connection);
+            say("dropped");
+        }
     } else {
         notify(request, XCB_NONE);
     }
@@ -241,6 +270,9 @@ int main(int argc, char **argv)
                     {"after", Mode::After},
                     {"late", Mode::Late},
                     {"liar", Mode::Liar},
+                    {"swap", Mode::Swap},
+                    {"blank", Mode::Blank},
+                    {"drop", Mode::Drop},
                     {"refuse", Mode::Refuse},
                     {"mute", Mode::Mute},
                     {"clipman", Mode::Clipman}};
@@ -264,9 +296,10 @@ int main(int argc, char **argv)
         known = grabSeconds > 0;
     }
     if (!known) {
-        std::fprintf(stderr,
-                     "usage: clipmanager [save | after | late | liar | refuse | mute | clipman]"
-                     " | copy TEXT | grab SECONDS\n");
+        std::fprintf(
+            stderr,
+            "usage: clipmanager [save | after | late | liar | swap | blank | drop | refuse | "
+            "mute | clipman] | copy TEXT | grab SECONDS\n");
         return 64;
     }
 

@@ -6,6 +6,11 @@
 //        clipprobe flood COUNT    asks the CLIPBOARD owner COUNT times for its text as fast as
 //                                 the server takes the requests, reading whatever comes back
 //                                 but waiting for none of it; prints "sent COUNT answered N"
+//        clipprobe burst COUNT    asks the CLIPBOARD owner for its text COUNT times at once, each
+//                                 into a property of its own, prints "sent" once the server
+//                                 has passed them on, and waits up to 5 s for every answer;
+//                                 prints "answered N of COUNT, R refused", exits 2 when some
+//                                 got no answer
 //        clipprobe multiple       asks for UTF8_STRING, text/plain, STRING and a target no one
 //                                 offers in one MULTIPLE request; prints one line a target,
 //                                 "TARGET=TEXT" or "TARGET refused", or "MULTIPLE refused"
@@ -39,7 +44,8 @@ xcb_atom_t CLIPBOARD, UTF8_STRING, OUR_PROPERTY;
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: clipprobe clear | flood COUNT | multiple | owner NAME | paste [MS]\n");
+                 "usage: clipprobe clear | flood COUNT | burst COUNT | multiple | owner NAME | "
+                 "paste [MS]\n");
     return 64;
 }
 
@@ -84,6 +90,46 @@ int flood(xcb_window_t window, long count)
     drain();
     std::printf("sent %ld answered %ld\n", count, answered);
     return 0;
+}
+
+int burst(xcb_window_t window, long count)
+{
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (long i = 0; i < count; ++i) {
+        const std::string name = "E2E_BURST_" + std::to_string(i);
+        cookies.push_back(
+            xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()));
+    }
+    for (const auto &cookie : cookies) {
+        auto atom = Xcb::reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+        if (!atom)
+            return 3;
+        xcb_convert_selection(
+            connection, window, CLIPBOARD, UTF8_STRING, atom->atom, XCB_CURRENT_TIME);
+    }
+    // A round trip: the server has passed every request on once it answers.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    std::printf("sent\n");
+    std::fflush(stdout);
+    long answered = 0;
+    long refused = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (answered < count && Clock::now() < deadline) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
+                ++answered;
+                refused += reinterpret_cast<xcb_selection_notify_event_t *>(event)->property
+                           == XCB_NONE;
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(connection))
+            return 3;
+        pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+        ::poll(&descriptor, 1, 100);
+    }
+    std::printf("answered %ld of %ld, %ld refused\n", answered, count, refused);
+    return answered == count ? 0 : 2;
 }
 
 int paste(xcb_window_t window, long limitMs)
@@ -215,6 +261,7 @@ int main(int argc, char **argv)
     long limitMs = 10000;
     if (word == "clear" && argc == 2) {
     } else if (word == "flood" && argc == 3 && number(argv[2], count)) {
+    } else if (word == "burst" && argc == 3 && number(argv[2], count)) {
     } else if (word == "owner" && argc == 3) {
     } else if (word == "multiple" && argc == 2) {
     } else if (word == "paste" && (argc == 2 || (argc == 3 && number(argv[2], limitMs)))) {
@@ -245,6 +292,8 @@ int main(int argc, char **argv)
         return forgeClear(owner);
     if (word == "flood")
         return flood(window, count);
+    if (word == "burst")
+        return burst(window, count);
     if (word == "multiple")
         return multiple(window);
     return paste(window, limitMs);

@@ -19,6 +19,9 @@ cut_short='^huevane: (closing did not finish within 3 s|'\
 'the copied code could not be kept after exit: )'
 refused='^huevane: cannot open a window: '\
 'the X server at :[0-9]+ refused the connection: not authorised'
+factor='is ignored: (a factor is )?not a number from 0\.25 to 4$'
+no_x='^huevane: cannot open a window: no X server answers at DISPLAY='
+not_kept='^huevane: the copied code could not be kept after exit: '
 ROWS=(
     "thread-vmem|1|$no_thread"
     "thread-nproc|1|$no_thread"
@@ -46,6 +49,26 @@ ROWS=(
     "quiet-fontconfig|0|"
     "quiet-platform-list|0|"
     "quiet-wayland-fallback|0|"
+    "garbage-locale|0|"
+    "garbage-rounding-policy|0|"
+    "scale-negative|0|^huevane: QT_SCALE_FACTOR=\"-1\" $factor"
+    "scale-zero|0|^huevane: QT_SCALE_FACTOR=\"0\" $factor"
+    "scale-nan|0|^huevane: QT_SCALE_FACTOR=\"nan\" $factor"
+    "scale-inf|0|^huevane: QT_SCALE_FACTOR=\"inf\" $factor"
+    "scale-huge|0|^huevane: QT_SCALE_FACTOR=\"1e9\" $factor"
+    "scale-tiny|0|^huevane: QT_SCALE_FACTOR=\"0.001\" $factor"
+    "scale-screens|0|^huevane: QT_SCREEN_SCALE_FACTORS=\"0.001\" $factor"
+    "scale-font-dpi|0|^huevane: QT_FONT_DPI=\"1000000\" is ignored: not a whole number from 24 to 384$"
+    "wayland-wedged|0|"
+    "wayland-wedged-x11-session|0|"
+    "long-display|1|${no_x}x{77}\.\.\.$"
+    "escape-display|1|${no_x}\\\\x1b\]2;gone\\\\x07\\\\x1b\[2J:0$"
+    "keeper-memory|1|^huevane-keeper: not enough memory to hold the text$"
+    "wayland-no-wl-paste|0|"
+    "wayland-slow-wl-paste|0|"
+    "wayland-hung-wl-copy|0|${not_kept}wl-copy did not finish within 1000 ms$"
+    "wayland-wl-copy-not-runnable|0|${not_kept}wl-copy is there but cannot be run \(not executable\)$"
+    "long-platform|1|^huevane: cannot open a window: QT_QPA_PLATFORM asks for the platform \"y{77}\.\.\.\", which is not installed"
 )
 
 # --- The table: every row in its own process, all at once ----------------------------------
@@ -122,13 +145,21 @@ launch() {
     PROVOKED_AT=${PROVOKED_AT:-$EPOCHREALTIME}
 }
 
-# Processes that the program started and that are still there.
+# Processes that the program started and that are still there, but for the one that is to serve
+# the copied code after it (KEEPER: its command's first word).
+KEEPER=
 left_behind() {
-    local dir
-    for dir in /proc/[0-9]*; do
-        [[ ${dir#/proc/} == "$APP_PID" ]] && continue
-        tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "$MARK" || continue
-        printf '%s; ' "$(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null)"
+    local file pid command first
+    # One grep for all of /proc: a pair of processes for each entry would churn through the
+    # pids fast enough that a pid some test still means to end comes round again.
+    for file in $(grep -lzxF "$MARK" /proc/[0-9]*/environ 2>/dev/null); do
+        pid=${file#/proc/}
+        pid=${pid%/environ}
+        [[ $pid == "$APP_PID" ]] && continue
+        command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)
+        first=${command%% *}
+        [[ -n "$KEEPER" && ${first##*/} == "$KEEPER" ]] && continue
+        printf '%s; ' "$command"
     done
 }
 
@@ -165,6 +196,9 @@ finish() {
         grep -qE -- "$want_line" "$WORK/app.err" ||
             fail "$ROW: status $APP_STATUS after ${elapsed}s, the line does not match /$want_line/: $(cat "$WORK/app.err")"
     fi
+    # Whatever a value held, no control byte reaches the terminal.
+    LC_ALL=C grep -q '[[:cntrl:]]' "$WORK/app.err" &&
+        fail "$ROW: a control byte on stderr: $(od -c "$WORK/app.err" | head -n 5)"
     [[ -s "$WORK/app.out" ]] && fail "$ROW: wrote to stdout: $(head -c 300 "$WORK/app.out")"
     got=$(find "$WORK/run" -mindepth 1 | head -n 5)
     [[ -z "$got" ]] || fail "$ROW: left files behind (a core?): $got"
@@ -428,6 +462,128 @@ quiet-*)
     PROVOKED_AT=$EPOCHREALTIME
     kill -TERM "$APP_PID"
     finish
+    ;;
+garbage-* | scale-*)
+    # Qt's scale and DPI inputs and the locale: a bad value costs one line at most, and the
+    # window opens at its usual size (a speck, a giant and a crash in the first paint are what
+    # Qt makes of them).
+    case $ROW in
+    garbage-locale) env=(LANG=garbage LC_ALL=) ;;
+    garbage-rounding-policy) env=(QT_SCALE_FACTOR_ROUNDING_POLICY=garbage) ;;
+    scale-negative) env=(QT_SCALE_FACTOR=-1) ;;
+    scale-zero) env=(QT_SCALE_FACTOR=0) ;;
+    scale-nan) env=(QT_SCALE_FACTOR=nan) ;;
+    scale-inf) env=(QT_SCALE_FACTOR=inf) ;;
+    scale-huge) env=(QT_SCALE_FACTOR=1e9) ;;
+    scale-tiny) env=(QT_SCALE_FACTOR=0.001) ;;
+    scale-screens) env=(QT_SCREEN_SCALE_FACTORS=0.001) ;;
+    scale-font-dpi) env=(QT_FONT_DPI=1000000) ;;
+    esac
+    app_up "${env[@]}"
+    read -r width height < <(xdotool getwindowgeometry "$APP_WIN" | awk '/Geometry:/ { sub("x", " ", $2); print $2 }')
+    ((width > 150 && width < 1000 && height > 100 && height < 1000)) ||
+        fail "$ROW: the window is ${width}x${height}"
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    ;;
+wayland-wedged | wayland-wedged-x11-session)
+    # WAYLAND_DISPLAY names a socket that accepts and never answers (a stopped compositor, a
+    # stale nested session's), beside an X server that works: the window opens on X as soon as
+    # ever, and nothing is said.
+    spawn "$WEDGE" silent "$XDG_RUNTIME_DIR/wayland-wedged" >"$WORK/silent"
+    listening() { grep -qx "$XDG_RUNTIME_DIR/wayland-wedged" "$WORK/silent"; }
+    wait_for "the silent compositor to listen" listening
+    env=(WAYLAND_DISPLAY=wayland-wedged QT_QPA_PLATFORM=)
+    [[ $ROW == *x11-session ]] && env+=(XDG_SESSION_TYPE=x11)
+    started=$EPOCHREALTIME
+    app_up "${env[@]}"
+    say "  note: the window is up $(ms_since "$started") ms after the start"
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    ;;
+long-display | escape-display | long-platform)
+    # A failed start quotes the value it could not use: cut short, and without the control
+    # bytes that would drive the terminal (a title, a cleared screen).
+    start_x
+    case $ROW in
+    long-display) launch '' DISPLAY="$(printf 'x%.0s' {1..100000})" ;;
+    escape-display) launch '' DISPLAY=$'\e]2;gone\a\e[2J:0' ;;
+    long-platform) launch '' QT_QPA_PLATFORM="$(printf 'y%.0s' {1..10000})" ;;
+    esac
+    finish
+    ;;
+keeper-memory)
+    # The keeper on its own, under a memory limit, handed more text than it can hold: its
+    # documented status 1 and a line, not an abort with a core.
+    if nm -D "$HUEVANE" 2>/dev/null | grep -q __asan_init || ldd "$HUEVANE" | grep -q libasan; then
+        skip "the sanitizers reserve more address space than any limit that leaves room to start"
+    fi
+    mkdir -m 0755 "$WORK/bin"
+    printf '#!/bin/sh\nexec "%s" 0 </dev/zero\n' "$(dirname "$HUEVANE")/huevane-keeper" >"$WORK/bin/keeper"
+    chmod +x "$WORK/bin/keeper"
+    HUEVANE=$WORK/bin/keeper
+    launch 'ulimit -v 100000'
+    finish
+    ;;
+wayland-*)
+    # On sway, where the code is read back after exit: a read-back that cannot be made (no
+    # wl-paste, or one too slow) is no loss, while wl-copy that hangs, or cannot be run, is
+    # one line, and a hung one goes with what it started.
+    need_qt_wayland
+    need_tools wl-copy wl-paste wtype jq
+    mkdir -m 0755 "$WORK/bin"
+    # wl-copy runs cat and rm.
+    for tool in wl-copy wl-paste cat rm; do
+        ln -s "$(command -v "$tool")" "$WORK/bin/$tool"
+    done
+    case $ROW in
+    wayland-no-wl-paste) rm "$WORK/bin/wl-paste" ;;
+    wayland-slow-wl-paste)
+        rm "$WORK/bin/wl-paste"
+        printf '#!/bin/sh\nexec /bin/sleep 30\n' >"$WORK/bin/wl-paste"
+        chmod +x "$WORK/bin/wl-paste"
+        ;;
+    wayland-hung-wl-copy)
+        rm "$WORK/bin/wl-copy"
+        printf '#!/bin/sh\n/bin/sleep 30 &\nexec /bin/sleep 30\n' >"$WORK/bin/wl-copy"
+        chmod +x "$WORK/bin/wl-copy"
+        ;;
+    wayland-wl-copy-not-runnable)
+        rm "$WORK/bin/wl-copy"
+        printf '#!/bin/sh\n' >"$WORK/bin/wl-copy"
+        ;;
+    esac
+    start_sway
+    # Under the sanitizers, what Qt's Wayland clipboard loses is no fault of ours (CMake names
+    # the suppressions, and the unwinder that reaches the library they name).
+    sanitizers=()
+    if [[ -n "${HUEVANE_LSAN_WAYLAND:-}" && $ROW == wayland-hung-wl-copy ]]; then
+        # The slow unwinder makes Qt's teardown alone take most of the 3 s that the second
+        # given to wl-copy leaves: this row is about the processes left, not leaks.
+        sanitizers=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+    elif [[ -n "${HUEVANE_LSAN_WAYLAND:-}" ]]; then
+        sanitizers=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+            "LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$HUEVANE_LSAN_WAYLAND")
+    fi
+    # Only what is in bin/: the program and wl-copy run no other command.
+    launch '' PATH="$WORK/bin" "${sanitizers[@]}"
+    on_sway() {
+        app_exited && fail "huevane exited during start-up with status $APP_STATUS: $(cat "$WORK/app.err")"
+        [[ -n "$(sway_window | jq -r 'select(.focused and .visible) | .id' 2>/dev/null)" ]]
+    }
+    wait_for "huevane's window to be focused on sway" on_sway
+    wl_keys -k space
+    expect_wl_clip "#FFFFFF" "Space on the focused Clipboard"
+    [[ $ROW == wayland-*-wl-paste ]] && KEEPER=wl-copy
+    PROVOKED_AT=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    finish
+    if [[ -n "$KEEPER" ]]; then
+        expect_wl_clip "#FFFFFF" "after the exit"
+        say "  note: #FFFFFF pastes after the exit"
+    fi
     ;;
 *) fail "no row '$ROW'" ;;
 esac

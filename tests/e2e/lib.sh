@@ -130,13 +130,25 @@ e2e_cleanup() {
             kill "$pid" 2>/dev/null
         done
     fi
-    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${E2E_PIDS[i]}" 2>/dev/null
+    # Only what is still ours: the pid of one that ended and was reaped may since have gone to
+    # a process of another test (pids come round within a run), which must not get our signal.
+    ours() {
+        local stat
+        stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+        stat=${stat##*) }
+        [[ $(cut -d ' ' -f 2 <<<"$stat") == "$BASHPID" ]]
+    }
+    local live=()
+    for pid in "${E2E_PIDS[@]}"; do
+        ours "$pid" && live+=("$pid")
+    done
+    for ((i = ${#live[@]} - 1; i >= 0; i--)); do
+        kill "${live[i]}" 2>/dev/null
     done
     deadline=$((SECONDS + 5))
-    for pid in "${E2E_PIDS[@]}"; do
-        while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null
+    for pid in "${live[@]}"; do
+        while ours "$pid" && kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+        ours "$pid" && kill -9 "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
     if [[ -n "$WORK" ]]; then

@@ -1,6 +1,8 @@
 // A display server that is there and does not answer, for hostile.sh:
 //   wedge silent   listens as an X display that accepts connections and never replies; prints
 //                  the display's name (":N") once it listens, then waits until it is killed.
+//   wedge silent PATH   the same on the socket PATH: a Wayland compositor that is stopped, or a
+//                  stale nested session's socket; prints PATH once it listens.
 //   wedge grab S   grabs the X server on $DISPLAY for S seconds, so that no other client is
 //                  served meanwhile; prints "grabbed" once the grab holds.
 #include "xcbsupport.h"
@@ -15,6 +17,32 @@
 #include <cstring>
 
 namespace {
+
+// Connections are accepted and held, and nothing is ever sent.
+[[noreturn]] void holdForEver(int listener)
+{
+    for (;;) {
+        if (::accept(listener, nullptr, nullptr) < 0)
+            ::pause();
+    }
+}
+
+int silentAt(const char *path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (std::strlen(path) >= sizeof address.sun_path)
+        return 1;
+    std::strcpy(address.sun_path, path);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (listener < 0
+        || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, 16) != 0)
+        return 1;
+    std::printf("%s\n", path);
+    std::fflush(stdout);
+    holdForEver(listener);
+}
 
 int silent()
 {
@@ -33,11 +61,7 @@ int silent()
             && ::listen(listener, 16) == 0) {
             std::printf(":%d\n", display);
             std::fflush(stdout);
-            // Connections are accepted and held, and nothing is ever sent.
-            for (;;) {
-                if (::accept(listener, nullptr, nullptr) < 0)
-                    ::pause();
-            }
+            holdForEver(listener);
         }
         ::close(listener);
     }
@@ -66,8 +90,10 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "silent") == 0)
         return silent();
+    if (argc == 3 && std::strcmp(argv[1], "silent") == 0)
+        return silentAt(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "grab") == 0)
         return grab(std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: wedge silent | wedge grab SECONDS\n");
+    std::fprintf(stderr, "usage: wedge silent [PATH] | wedge grab SECONDS\n");
     return 2;
 }

@@ -23,7 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -152,6 +154,8 @@ private:
     void answerMultiples();
     void notify(const Request &request, xcb_atom_t property);
     bool fits(std::size_t bytes) const;
+    // Whether a write to the server would not block now.
+    bool socketHasRoom() const;
 
     xcb_connection_t *m_connection;
     std::string m_text;
@@ -171,10 +175,13 @@ private:
         unsigned int sequence; // of the GetProperty that reads its list
     };
     std::vector<Multiple> m_multiples;
+    // Refusals written since the last flush.
+    bool m_unflushed = false;
 };
 
-// More requests than this outstanding from one client are dropped unanswered: no program that
-// pastes asks for more than a few conversions before it waits for their answers.
+// More requests than this outstanding from one client are refused at once (or, while the server
+// is behind with what we wrote, dropped): no program that pastes asks for more than a few
+// conversions before it waits for their answers.
 constexpr std::size_t pendingPerClient = 32;
 // MULTIPLE requests whose lists are being read, and the conversions one may ask for.
 constexpr std::size_t multiplesInFlight = 16;
@@ -370,10 +377,21 @@ void Keeper::queue(const Request &request)
         return other.requestor == request.requestor && other.property == request.property
                && other.target == request.target && other.selection == request.selection;
     });
-    if (same != requests.end())
+    if (same != requests.end()) {
         *same = request;
-    else if (requests.size() < pendingPerClient)
+    } else if (requests.size() < pendingPerClient) {
         requests.push_back(request);
+    } else if (socketHasRoom()) {
+        // Told now rather than left to wait for its own timeout.
+        notify(request, XCB_NONE);
+        m_unflushed = true;
+    }
+}
+
+bool Keeper::socketHasRoom() const
+{
+    pollfd socket{xcb_get_file_descriptor(m_connection), POLLOUT, 0};
+    return ::poll(&socket, 1, 0) == 1 && (socket.revents & POLLOUT);
 }
 
 bool Keeper::readEvents(int limit, bool &more)
@@ -447,6 +465,10 @@ void Keeper::serve()
         bool more = false;
         if (!readEvents(eventsPerRound, more))
             return;
+        if (m_unflushed) {
+            xcb_flush(m_connection);
+            m_unflushed = false;
+        }
         if (xcb_connection_has_error(m_connection))
             return; // the server is gone, and with it the clipboard
         // Replies arrive with the events, so the lists just read are here now.
@@ -464,9 +486,8 @@ void Keeper::serve()
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The keeper's whole run; main() turns a text too big to hold into the status that says so.
+int run(int argc, char **argv)
 {
     const std::optional<xcb_timestamp_t> time = argc == 2 ? parseTime(argv[1]) : std::nullopt;
     if (!time) {
@@ -502,4 +523,17 @@ int main(int argc, char **argv)
     keeper.serve();
     xcb_disconnect(connection);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+    } catch (const std::length_error &) {
+    }
+    std::fprintf(stderr, "huevane-keeper: not enough memory to hold the text\n");
+    return Failed;
 }

@@ -52,6 +52,9 @@ cmake --build --preset "$preset"
 
 say "building the package"
 rm -rf "$build/package"
+# CPack gives the package's own parts (debian-binary, control.tar, data.tar) the modes the umask
+# leaves them: one umask, so that the same sources make the same bytes.
+umask 022
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/package" >"$build/cpack.log" 2>&1 ||
     fail "cpack: $(cat "$build/cpack.log")"
 debs=("$build/package"/*.deb)

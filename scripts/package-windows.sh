@@ -44,18 +44,20 @@ setup=$out/huevane-$version-win64-setup.exe
 rm -rf "$out"
 mkdir -p "$stage"
 
-# What goes out carries no debug information; the build's own copy keeps it.
-x86_64-w64-mingw32-strip -o "$stage/huevane.exe" "$exe"
-# Notepad and the installer's licence page both read CRLF line ends.
-sed 's/\r*$/\r/' LICENSE >"$stage/LICENSE.txt"
-
-# The same bytes from the same sources (scripts/reproducible.sh checks it): in the zip and the
-# installer, both files carry the time of the last commit and fixed modes, whatever the clock,
-# the time zone and the umask of the build; the zip holds no extra attributes and no folder.
+# The same bytes from the same sources (scripts/reproducible.sh checks it): the program's PE
+# header, and both files in the zip and the installer, carry the time of the last commit, and
+# the files fixed modes, whatever the clock, the time zone and the umask of the build; the zip
+# holds no extra attributes and no folder.
 if ! stamp=$(scripts/source-date-epoch.sh); then
     stamp=$(date +%s)
     say "the downloads carry the time they were made, so another build will differ"
 fi
+
+# What goes out carries no debug information; the build's own copy keeps it. strip writes a
+# new link time into the PE header (and so a new checksum): it takes SOURCE_DATE_EPOCH's.
+SOURCE_DATE_EPOCH=$stamp x86_64-w64-mingw32-strip -o "$stage/huevane.exe" "$exe"
+# Notepad and the installer's licence page both read CRLF line ends.
+sed 's/\r*$/\r/' LICENSE >"$stage/LICENSE.txt"
 chmod 0755 "$stage/huevane.exe"
 chmod 0644 "$stage/LICENSE.txt"
 touch -d "@$stamp" "$stage/huevane.exe" "$stage/LICENSE.txt"

@@ -38,16 +38,15 @@ build() {
     git -c safe.directory="$root" clone -q --no-local --no-checkout "$root" "$dir"
     git -C "$dir" checkout -q --detach "$commit"
     say "building in $dir (umask $2, TZ=$3)"
+    # One chain of &&: a subshell whose status is tested runs on past a failure under set -e.
     (
-        cd "$dir"
-        umask "$2"
-        export TZ=$3
-        # SOURCE_DATE_EPOCH is left to come from the commit, as it does in a plain build.
-        unset SOURCE_DATE_EPOCH
-        cmake --preset "$preset" -DHUEVANE_BUILD_TESTS=OFF -DHUEVANE_BUILD_BENCH=OFF
-        scripts/package.sh --make-only "$preset"
-        cmake --preset windows -DHUEVANE_BUILD_TESTS=OFF
-        scripts/package-windows.sh
+        cd "$dir" && umask "$2" && export TZ=$3 &&
+            # SOURCE_DATE_EPOCH is left to come from the commit, as it does in a plain build.
+            unset SOURCE_DATE_EPOCH &&
+            cmake --preset "$preset" -DHUEVANE_BUILD_TESTS=OFF -DHUEVANE_BUILD_BENCH=OFF &&
+            scripts/package.sh --make-only "$preset" &&
+            cmake --preset windows -DHUEVANE_BUILD_TESTS=OFF &&
+            scripts/package-windows.sh
     ) >"$log" 2>&1 || fail "the build in $dir failed: $(tail -n 20 "$log")"
 }
 

@@ -167,12 +167,13 @@ status=$(uninstall_quietly)
 uninstalled_all
 ok "the uninstall left no file, no folder, no shortcut and no registry key or value behind"
 
-# --- Installed again, then into another folder: the first one goes ---
-# A folder of the user's choosing whose parent does not exist yet either.
+# --- Installed again, over itself, then into another folder: the first one goes ---
+# The install over itself keeps what the first one made (the programs folder), so the install
+# into another folder removes that too. That folder's parent does not exist yet either.
 custom_win='C:\Tools\Huevane'
 custom_dir=$(unix_path "$custom_win")
 [[ ! -e $(dirname "$custom_dir") ]] || fail "the fresh prefix has $(dirname "$custom_dir") already"
-for target in "$install_win" "$custom_win"; do
+for target in "$install_win" "$install_win" "$custom_win"; do
     status=0
     timeout 120 wine "$setup_file" /S "/D=$target" >>"$work/setup.log" 2>&1 || status=$?
     [[ $status -eq 0 ]] || fail "the silent install into $target ended with status $status"

@@ -93,10 +93,11 @@ Function ${PREFIX}removeInstall
     Exch
     Exch $R0 ; FOLDER
     Push $R2
+    Push $R3
     Delete "$R0\${EXE}"
     Delete "$R0\LICENSE.txt"
-    ; The uninstaller's own copy ran from the scratch folder; the one here may still be closing
-    ; for a moment after it handed over.
+    ; The uninstaller works from its copy in the scratch folder; the one here, which handed over
+    ; to it, may still be ending for a moment, and a running program's file cannot be deleted.
     StrCpy $R2 0
     ${Do}
         ClearErrors
@@ -110,10 +111,10 @@ Function ${PREFIX}removeInstall
     ${Loop}
     RMDir "$R0"
     ; MADE is FOLDER or one of its parents, else it is not ours to walk up to.
-    StrLen $R2 "$R1"
-    StrCpy $R2 "$R0" $R2
+    StrLen $R3 "$R1\"
+    StrCpy $R2 "$R0\" $R3
     ${If} "$R1" != ""
-    ${AndIf} "$R2" == "$R1"
+    ${AndIf} "$R2" == "$R1\"
         StrCpy $R2 "$R0"
         ${DoWhile} "$R2" != "$R1"
             ${GetParent} "$R2" $R2
@@ -123,6 +124,7 @@ Function ${PREFIX}removeInstall
             RMDir "$R2"
         ${Loop}
     ${EndIf}
+    Pop $R3
     Pop $R2
     Pop $R0
     Pop $R1

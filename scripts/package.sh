@@ -43,7 +43,8 @@ if $make_only; then
     scripts/deps.sh build
 else
     is_installed && fail "$PACKAGE is installed already; purge it first (apt-get purge $PACKAGE)"
-    [[ -e /usr/bin/huevane ]] && fail "/usr/bin/huevane exists outside the package; remove it first"
+    [[ -e /usr/bin/huevane ]] &&
+        fail "/usr/bin/huevane exists outside the package; remove it first"
     scripts/deps.sh build run test package
 fi
 
@@ -63,7 +64,8 @@ deb=${debs[0]}
 # Every member carries the time of the last commit (cmake/cpack-project.cmake), so the same
 # sources make the same package, and its hash can be published.
 (cd "$build/package" && sha256sum "$(basename "$deb")" >SHA256SUMS)
-say "$(basename "$deb"), $(stat -c %s "$deb") bytes, sha256 $(cut -d' ' -f1 "$build/package/SHA256SUMS")"
+say "$(basename "$deb"), $(stat -c %s "$deb") bytes," \
+    "sha256 $(cut -d' ' -f1 "$build/package/SHA256SUMS")"
 $make_only && exit 0
 
 # lintian would rather not run as root: it reads a copy where nobody can read it.

@@ -34,7 +34,8 @@ files=("$deb" build/windows/package/stage/huevane.exe
 
 # build DIR UMASK TZ: a clone of the commit in DIR, built and packaged there.
 build() {
-    local dir=$1 log=$work/$(basename "$1").log
+    local dir=$1 log
+    log=$work/$(basename "$1").log
     git -c safe.directory="$root" clone -q --no-local --no-checkout "$root" "$dir"
     git -C "$dir" checkout -q --detach "$commit"
     say "building in $dir (umask $2, TZ=$3)"

@@ -153,7 +153,8 @@ uninstalled_all() {
     left=$(comm -13 "$work/before" "$work/after")
     [[ -z $left ]] || fail "left behind after the uninstall: $(tr '\n' ' ' <<<"$left")"
     gone=$(comm -23 "$work/before" "$work/after")
-    [[ -z $gone ]] || fail "the uninstall removed what it had not put there: $(tr '\n' ' ' <<<"$gone")"
+    [[ -z $gone ]] ||
+        fail "the uninstall removed what it had not put there: $(tr '\n' ' ' <<<"$gone")"
     wine reg query "$KEY" >/dev/null 2>&1 && fail "the uninstall entry $KEY is still there"
     [[ $(uninstall_parent) == "$parent_before" ]] ||
         fail "${KEY%\\*} was '$parent_before' before the install and is '$(uninstall_parent)' now"
@@ -181,9 +182,12 @@ done
 [[ $(cd "$custom_dir" && ls | tr '\n' '|') == "$installed" ]] ||
     fail "the install into $custom_win holds '$(cd "$custom_dir" && ls | tr '\n' ' ')'"
 programs=$(dirname "$install_dir")
-[[ ! -e $install_dir ]] && { [[ ! -e $programs ]] || grep -qxF "${programs#"$WINEPREFIX/drive_c/"}" "$work/before"; } ||
+# The programs folder stays only if it was there before the first install.
+[[ ! -e $install_dir ]] &&
+    { [[ ! -e $programs ]] || grep -qxF "${programs#"$WINEPREFIX/drive_c/"}" "$work/before"; } ||
     fail "the install into $custom_win left the one before: $(find "$programs")"
-[[ $(value InstallLocation) == "$custom_win" && $(value DisplayIcon) == "$custom_win\\huevane.exe,0" ]] ||
+[[ $(value InstallLocation) == "$custom_win" &&
+    $(value DisplayIcon) == "$custom_win\\huevane.exe,0" ]] ||
     fail "the uninstall entry names $(value InstallLocation), not $custom_win"
 ok "an install into $custom_win removed the one in $install_win; the entry names the new one"
 

@@ -79,6 +79,15 @@ for file in "${files[@]}"; do
         fail "the two builds of $commit differ in $file"
     fi
 done
+# Same is not enough: the time they carry is the commit's, not that of either build.
+epoch=$(git -c safe.directory="$root" log -1 --format=%ct "$commit")
+times=$(dpkg-deb --fsys-tarfile "$first/$deb" | TZ=UTC tar -tv --numeric-owner --full-time |
+    awk '{print $4 "T" $5}' | sort -u)
+[[ $times == "$(TZ=UTC date -d "@$epoch" +%FT%T)" ]] ||
+    fail "the package's members carry $(tr '\n' ' ' <<<"$times"), not the commit's time $epoch"
+pe_time=$(od -A n -t u4 -j "$(($(od -A n -t u4 -j 60 -N 4 "$first/${files[1]}") + 8))" -N 4 \
+    "$first/${files[1]}" | tr -d ' ')
+[[ $pe_time == "$epoch" ]] || fail "huevane.exe's PE header says $pe_time, not the commit's $epoch"
 say "both builds of $commit made the same bytes:"
 for file in "${files[@]:0:4}"; do
     printf '    %s  %s (%d bytes)\n' "$(sha256sum "$first/$file" | cut -d' ' -f1)" \

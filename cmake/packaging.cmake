@@ -43,5 +43,10 @@ list(JOIN HUEVANE_DEB_RECOMMENDS ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 #   load would add to the start-up time the benchmarks measure.
 # - I: hardening-no-fortify-functions: the build uses the project's own flags, not
 #   dpkg-buildflags; the sanitizer builds check the same calls more closely than fortify does.
+# The same bytes from the same sources: every member carries the time of the last commit
+# (cpack-project.cmake); the modes are fixed in reproducible.cmake.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-project.cmake)
+set(CPACK_HUEVANE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+
 set(CPACK_GENERATOR DEB)
 include(CPack)

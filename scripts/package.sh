@@ -5,11 +5,19 @@
 # checks its window, checks that the icon theme finds the installed icon by name, then purges
 # the package and checks that none of its files is left. The package is installed only while
 # this script runs; on any failure it is purged all the same.
-# Usage: scripts/package.sh [PRESET]   (PRESET, else $HUEVANE_PRESET, else default). Needs root.
-# When huevane is installed already, it stops before it installs or builds anything.
+# Beside the package it writes SHA256SUMS, its hash to publish with it.
+# Usage: scripts/package.sh [--make-only] [PRESET]   (PRESET, else $HUEVANE_PRESET, else default)
+#   Needs root. When huevane is installed already, it stops before it installs or builds anything.
+#   --make-only  builds and makes the package and its SHA256SUMS, and stops there: no lintian,
+#                no install, no root needed (scripts/reproducible.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+make_only=false
+if [[ ${1:-} == --make-only ]]; then
+    make_only=true
+    shift
+fi
 preset=${1:-${HUEVANE_PRESET:-default}}
 build=$root/build/$preset
 readonly PACKAGE=huevane APP_ID=org.huevane.Huevane
@@ -19,7 +27,9 @@ fail() {
     printf 'package.sh: FAIL: %s\n' "$*" >&2
     exit 1
 }
-[[ $(id -u) -eq 0 ]] || fail "installing the package needs root"
+if ! $make_only; then
+    [[ $(id -u) -eq 0 ]] || fail "installing the package needs root"
+fi
 
 # Installed, half-installed or with its configuration files left: dpkg knows of it.
 is_installed() {
@@ -29,21 +39,34 @@ is_installed() {
 }
 # Someone's own installation is not ours to replace or remove; checked before the first
 # package is installed, so that the script stops without touching anything.
-is_installed && fail "$PACKAGE is installed already; purge it first (apt-get purge $PACKAGE)"
-[[ -e /usr/bin/huevane ]] && fail "/usr/bin/huevane exists outside the package; remove it first"
-
-scripts/deps.sh build run test package
+if $make_only; then
+    scripts/deps.sh build
+else
+    is_installed && fail "$PACKAGE is installed already; purge it first (apt-get purge $PACKAGE)"
+    [[ -e /usr/bin/huevane ]] &&
+        fail "/usr/bin/huevane exists outside the package; remove it first"
+    scripts/deps.sh build run test package
+fi
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 
 say "building the package"
 rm -rf "$build/package"
+# CPack gives the package's own parts (debian-binary, control.tar, data.tar) the modes the umask
+# leaves them: one umask, so that the same sources make the same bytes.
+umask 022
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/package" >"$build/cpack.log" 2>&1 ||
     fail "cpack: $(cat "$build/cpack.log")"
 debs=("$build/package"/*.deb)
 [[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "cpack made no single .deb: ${debs[*]}"
 deb=${debs[0]}
+# Every member carries the time of the last commit (cmake/cpack-project.cmake), so the same
+# sources make the same package, and its hash can be published.
+(cd "$build/package" && sha256sum "$(basename "$deb")" >SHA256SUMS)
+say "$(basename "$deb"), $(stat -c %s "$deb") bytes," \
+    "sha256 $(cut -d' ' -f1 "$build/package/SHA256SUMS")"
+$make_only && exit 0
 
 # lintian would rather not run as root: it reads a copy where nobody can read it.
 say "lintian"

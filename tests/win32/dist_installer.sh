@@ -3,8 +3,11 @@
 # icon; a silent per-user install (/S) that puts the program, the licence and the uninstaller in
 # the user's programs folder, a Start-menu shortcut, and an "Apps & features" entry under HKCU
 # with the name, version, publisher and icon; the program started from that shortcut shows its
-# window; the uninstaller that the entry names, run silently, leaves no file, no shortcut and no
-# registry value behind.
+# window; with Huevane running, a silent install and a silent uninstall both refuse with status 2
+# and change nothing; the uninstaller that the entry names, run silently, leaves no file, no
+# shortcut and no registry value behind; an install into another folder first removes the one
+# before, so the one entry covers what is on disk, and the uninstall of a folder of the user's
+# choosing removes the folders and keys the install made for it.
 # Usage: tests/win32/dist_installer.sh [PACKAGE_DIR]   (default build/windows/package)
 source "$(dirname "$0")/dist_lib.sh"
 
@@ -56,6 +59,9 @@ snapshot() {
 }
 snapshot >"$work/before"
 wine reg query "$KEY" >/dev/null 2>&1 && fail "the fresh prefix has $KEY already"
+# Whether the key that holds the uninstall entries is there, and what it holds.
+uninstall_parent() { wine reg query "${KEY%\\*}" 2>&1 | tr -d '\r' | grep -v '^$' || true; }
+parent_before=$(uninstall_parent)
 
 # --- Silent install, as a user without administrator rights ---
 status=0
@@ -88,8 +94,8 @@ DisplayVersion=$version
 Publisher=Huevane developers
 DisplayIcon=$install_win\\huevane.exe,0
 InstallLocation=$install_win
-UninstallString="$install_win\\Uninstall Huevane.exe"
-QuietUninstallString="$install_win\\Uninstall Huevane.exe" /S
+UninstallString="$install_win\\Uninstall Huevane.exe" _?=$install_win
+QuietUninstallString="$install_win\\Uninstall Huevane.exe" /S _?=$install_win
 EOF
 machine_key=${KEY/#HKCU/HKLM}
 wine reg query "$machine_key" >/dev/null 2>&1 && fail "the install wrote $machine_key"
@@ -109,37 +115,83 @@ pid=$(wait_process 'Programs\Huevane\huevane.exe')
 window=$(wait_window "$pid")
 ok "the Start-menu shortcut starts the installed huevane.exe, which shows its window"
 
-# Files in use cannot be replaced or removed: with Huevane running, a silent install stops with
-# status 2 and a silent uninstall does nothing at all.
-quiet=$(value QuietUninstallString)
-uninstaller_win=${quiet%\" /S}
-uninstaller_win=${uninstaller_win#\"}
+# uninstall_quietly: runs the entry's QuietUninstallString, as Apps & features or a package
+# manager does, and waits for the copy that does the work; prints the status.
+uninstall_quietly() {
+    local quiet program args status=0
+    quiet=$(value QuietUninstallString)
+    program=${quiet#\"}
+    program=${program%%\"*}
+    read -r -a args <<<"${quiet#\"*\" }"
+    timeout 120 wine "$program" "${args[@]}" >>"$work/uninstall.log" 2>&1 || status=$?
+    wait_uninstaller
+    echo "$status"
+}
+
+# Files in use cannot be replaced or removed: with Huevane running, a silent install and a silent
+# uninstall both stop with status 2 and change nothing.
 status=0
 timeout 120 wine "$setup_file" /S >>"$work/setup.log" 2>&1 || status=$?
 [[ $status -eq 2 ]] || fail "a silent install over the running program ended with status $status"
-timeout 120 wine "$uninstaller_win" /S >"$work/uninstall.log" 2>&1
-wait_uninstaller
+status=$(uninstall_quietly)
+[[ $status -eq 2 ]] || fail "a silent uninstall with the program running ended with status $status"
 [[ $(cd "$install_dir" && ls | tr '\n' '|') == "$installed" ]] && [[ -f $shortcut ]] ||
     fail "an uninstall while the program ran removed files: $(cd "$install_dir" && ls)"
 [[ $(value DisplayVersion) == "$version" ]] || fail "an uninstall while the program ran removed $KEY"
 kill -0 "$pid" 2>/dev/null || fail "the running program ended during the refused (un)install"
-ok "with Huevane running, a silent install stops with status 2, a silent uninstall keeps all"
+ok "with Huevane running, a silent install and a silent uninstall stop with status 2, keep all"
 
 close_window "$window" "$pid" "$work/start.log"
 ok "the installed huevane.exe ends when its window is closed"
 
-# --- Silent uninstall, the way Apps & features runs it ---
-status=0
-timeout 120 wine "$uninstaller_win" /S >"$work/uninstall.log" 2>&1 || status=$?
-[[ $status -eq 0 ]] || fail "the silent uninstall ended with status $status"
-wait_uninstaller
+# After an uninstall the prefix is as it was before the first install: no file, folder or
+# shortcut of the install is left, nothing else is gone, and no registry key of it is left
+# (the key that holds the uninstall entries goes too when the install made it).
+uninstalled_all() {
+    local left gone mentions
+    snapshot >"$work/after"
+    left=$(comm -13 "$work/before" "$work/after")
+    [[ -z $left ]] || fail "left behind after the uninstall: $(tr '\n' ' ' <<<"$left")"
+    gone=$(comm -23 "$work/before" "$work/after")
+    [[ -z $gone ]] ||
+        fail "the uninstall removed what it had not put there: $(tr '\n' ' ' <<<"$gone")"
+    wine reg query "$KEY" >/dev/null 2>&1 && fail "the uninstall entry $KEY is still there"
+    [[ $(uninstall_parent) == "$parent_before" ]] ||
+        fail "${KEY%\\*} was '$parent_before' before the install and is '$(uninstall_parent)' now"
+    mentions=$(wine reg query 'HKCU\Software' /s 2>/dev/null | grep -i huevane || true)
+    [[ -z $mentions ]] || fail "the user's registry still names Huevane: $mentions"
+}
 
-snapshot >"$work/after"
-left=$(comm -13 "$work/before" "$work/after")
-[[ -z $left ]] || fail "left behind after the uninstall: $(tr '\n' ' ' <<<"$left")"
-gone=$(comm -23 "$work/before" "$work/after")
-[[ -z $gone ]] || fail "the uninstall removed what it had not put there: $(tr '\n' ' ' <<<"$gone")"
-wine reg query "$KEY" >/dev/null 2>&1 && fail "the uninstall entry $KEY is still there"
-mentions=$(wine reg query 'HKCU\Software' /s 2>/dev/null | grep -i huevane || true)
-[[ -z $mentions ]] || fail "the user's registry still names Huevane: $mentions"
-ok "the uninstall left no file, no shortcut, no uninstall entry and no registry value behind"
+# --- Silent uninstall, the way Apps & features runs it ---
+status=$(uninstall_quietly)
+[[ $status -eq 0 ]] || fail "the silent uninstall ended with status $status"
+uninstalled_all
+ok "the uninstall left no file, no folder, no shortcut and no registry key or value behind"
+
+# --- Installed again, over itself, then into another folder: the first one goes ---
+# The install over itself keeps what the first one made (the programs folder), so the install
+# into another folder removes that too. That folder's parent does not exist yet either.
+custom_win='C:\Tools\Huevane'
+custom_dir=$(unix_path "$custom_win")
+[[ ! -e $(dirname "$custom_dir") ]] || fail "the fresh prefix has $(dirname "$custom_dir") already"
+for target in "$install_win" "$install_win" "$custom_win"; do
+    status=0
+    timeout 120 wine "$setup_file" /S "/D=$target" >>"$work/setup.log" 2>&1 || status=$?
+    [[ $status -eq 0 ]] || fail "the silent install into $target ended with status $status"
+done
+[[ $(cd "$custom_dir" && ls | tr '\n' '|') == "$installed" ]] ||
+    fail "the install into $custom_win holds '$(cd "$custom_dir" && ls | tr '\n' ' ')'"
+programs=$(dirname "$install_dir")
+# The programs folder stays only if it was there before the first install.
+[[ ! -e $install_dir ]] &&
+    { [[ ! -e $programs ]] || grep -qxF "${programs#"$WINEPREFIX/drive_c/"}" "$work/before"; } ||
+    fail "the install into $custom_win left the one before: $(find "$programs")"
+[[ $(value InstallLocation) == "$custom_win" &&
+    $(value DisplayIcon) == "$custom_win\\huevane.exe,0" ]] ||
+    fail "the uninstall entry names $(value InstallLocation), not $custom_win"
+ok "an install into $custom_win removed the one in $install_win; the entry names the new one"
+
+status=$(uninstall_quietly)
+[[ $status -eq 0 ]] || fail "the silent uninstall from $custom_win ended with status $status"
+uninstalled_all
+ok "the uninstall from $custom_win removed it, C:\\Tools, the shortcut and every key it made"

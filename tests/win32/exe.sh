@@ -46,7 +46,10 @@ for entry in "FileVersion 2.0.2.0" "ProductVersion 2.0.2.0" "ProductName Huevane
 done
 [[ "$(od -An -v -tx1 "$work/version.bin" | tr -d ' \n')" == *"1104a403"* ]] ||
     fail "no translation 0x0411, 932"
-ok "version strings and translation 0411/932"
+address='[[:alnum:]._-]+@[[:alnum:]-]+\.'
+grep -Eq "$address" <<<"$strings" &&
+    fail "the version record names an address: $(grep -Eo "$address" <<<"$strings")"
+ok "version strings and translation 0411/932, no address"
 
 check "the manifest asks for per-monitor DPI awareness"
 wrestool -x --raw --type=24 "$exe" >"$work/manifest.xml" || fail "no manifest"

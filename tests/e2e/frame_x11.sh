@@ -5,6 +5,7 @@
 # whole and centred on its own background, and returns to its place and size once let go.
 # Usage: frame_x11.sh HUEVANE
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/frame_lib.sh"
 need_tools Xvfb openbox xdotool xprop xwininfo import convert wmctrl
 e2e_begin "${1:-}"
 
@@ -62,45 +63,23 @@ start_managed_app() {
     frame_of "$APP_WIN"
 }
 
-# geometry: "X Y W H" of the client window on the screen.
-geometry() {
-    xwininfo -id "$APP_WIN" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-        /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}'
-}
-
-# grab_form X Y: a checksum of the 458x240 at (X,Y) of the client window as it shows now.
-grab_form() {
-    local size
-    size=$(window_size "$APP_WIN")
-    import -silent -window "$APP_WIN" -depth 8 "rgb:$WORK/win.rgb" 2>"$WORK/import.log" ||
-        fail "grabbing the window failed: $(cat "$WORK/import.log")"
-    convert -size "$size" -depth 8 "rgb:$WORK/win.rgb" -crop "458x240+$1+$2" +repage -depth 8 \
-        rgb:- | md5sum | cut -d' ' -f1
-}
-
-# win_pixel X Y: "R G B" of the client window in the last grab_form.
-win_pixel() {
-    local w
-    w=$(window_size "$APP_WIN")
-    od -An -tu1 -j $((($2 * ${w%x*} + $1) * 3)) -N3 "$WORK/win.rgb" | xargs
-}
-
-# Ends what the row started (server, managers, program): the next row gets a server of its own.
-stop_row() {
-    local i
-    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${E2E_PIDS[i]}" 2>/dev/null
-        wait "${E2E_PIDS[i]}" 2>/dev/null
-    done
-    E2E_PIDS=()
-    unset DISPLAY
-}
-
+# force ACTION: asks for it and waits until the manager has dealt with it.
 force() {
     case $1 in
-    fullscreen) wmctrl -i -r "$APP_WIN" -b add,fullscreen ;;
-    unfullscreen) wmctrl -i -r "$APP_WIN" -b remove,fullscreen ;;
-    configure) xdotool windowsize "$APP_WIN" 800 600 ;;
+    fullscreen)
+        wmctrl -i -r "$APP_WIN" -b add,fullscreen
+        wait_for "the manager to make the window fullscreen" net_state_has FULLSCREEN
+        ;;
+    unfullscreen)
+        wmctrl -i -r "$APP_WIN" -b remove,fullscreen
+        not_fullscreen() { ! net_state_has FULLSCREEN; }
+        wait_for "the manager to end the fullscreen" not_fullscreen
+        ;;
+    configure)
+        xdotool windowsize "$APP_WIN" 800 600
+        move_after
+        ;;
+    # i3 answers a command once it has pushed its effect to the X server.
     i3-fullscreen) i3-msg -q "[id=$APP_WIN] fullscreen toggle" ;;
     i3-tile) i3-msg -q "[id=$APP_WIN] floating disable" ;;
     i3-float) i3-msg -q "[id=$APP_WIN] floating enable" ;;
@@ -108,32 +87,9 @@ force() {
     esac
 }
 
-# settle: the manager has dealt with every request made before; a property change made after
-# them comes back once it has (the X server keeps a client's requests in order, and so do
-# managers with theirs).
-settle() {
-    local stamp=$RANDOM$RANDOM
-    xprop -id "$APP_WIN" -f _HUEVANE_E2E_STAMP 8s -set _HUEVANE_E2E_STAMP "$stamp"
-    stamped() { xprop -id "$APP_WIN" _HUEVANE_E2E_STAMP 2>/dev/null | grep -q "\"$stamp\""; }
-    wait_for "the stamp to come back" stamped
-}
-
-# Waits until the window has kept one geometry across two looks 100 ms apart after a settle:
-# managers answer a request with one or more configures.
-stable_geometry() {
-    local last= now
-    settle
-    steady() {
-        now=$(geometry)
-        [[ "$now" == "$last" ]] && return 0
-        last=$now
-        return 1
-    }
-    wait_for "the window's geometry to settle" steady
-    printf '%s\n' "$now"
-}
-
-printf '| %-8s | %-38s | %-20s | %-10s |\n' manager "Motif hints / allowed actions" action geometry >"$WORK/table"
+row_line() { printf '| %-8s | %-26s | %-14s | %-28s |\n' "$@" >>"$WORK/table"; }
+: >"$WORK/table"
+row_line manager "Motif hints" action "geometry (form at)"
 for row in "${rows[@]}"; do
     read -r manager actions <<<"$row"
     check "$manager: hints, buttons and forced sizes"
@@ -157,37 +113,27 @@ for row in "${rows[@]}"; do
         fail "cannot take a picture of the frame"
     ok "the frame as $manager draws it: $SHOTS/frame-$manager.png"
 
-    home=$(stable_geometry)
-    read -r _ _ w h <<<"$home"
-    [[ "$w x $h" == "458 x 240" ]] || fail "$manager: the window starts at $home"
+    home=$(geometry)
+    [[ "$home" == *" 458 240" ]] || fail "$manager: the window starts at $home"
     reference=$(grab_form 0 0)
     background=$(win_pixel 0 0)
-    printf '| %-8s | %-38s | %-20s | %-10s |\n' "$manager" "$motif" start "$home" >>"$WORK/table"
+    row_line "$manager" "$motif" start "$home"
     for pair in $actions; do
         forcing=${pair%/*} releasing=${pair#*/}
         force "$forcing"
-        got=$(stable_geometry)
-        read -r _ _ w h <<<"$got"
-        ((w >= 458 && h >= 240)) || fail "$manager, $forcing: the window became $got, smaller"
-        dx=$(((w - 458) / 2)) dy=$(((h - 240) / 2))
         activate
-        centred() { [[ "$(grab_form "$dx" "$dy")" == "$reference" ]]; }
-        wait_for "$manager, $forcing: the form whole at ($dx,$dy) of a ${w}x${h} window" centred
-        if ((dx > 0 || dy > 0)); then
-            [[ "$(win_pixel 0 0)" == "$background" && "$(win_pixel $((w - 1)) $((h - 1)))" == "$background" ]] ||
-                fail "$manager, $forcing: the corners are not the form's rgb($background)"
-        fi
-        ok "$forcing: $got, the form whole at ($dx,$dy)"
-        printf '| %-8s | %-38s | %-20s | %-10s |\n' "$manager" "" "$forcing" "$got" >>"$WORK/table"
+        expect_centred "$manager $forcing" "$reference" "$background"
+        got=$(geometry)
+        ok "$forcing: $got, the form whole at ($CENTRED_AT)"
+        row_line "$manager" "" "$forcing" "$got ($CENTRED_AT)"
         [[ $releasing == none ]] && continue
         force "$releasing"
-        back() { [[ "$(stable_geometry)" == "$home" ]]; }
+        back() { [[ "$(geometry)" == "$home" ]]; }
         wait_for "$manager, $releasing: the window back at $home" back
         activate
-        whole() { [[ "$(grab_form 0 0)" == "$reference" ]]; }
-        wait_for "$manager, $releasing: the form whole at (0,0) again" whole
+        expect_centred "$manager $releasing" "$reference" "$background"
         ok "$releasing: back at $home, the form whole"
-        printf '| %-8s | %-38s | %-20s | %-10s |\n' "$manager" "" "$releasing" "$home" >>"$WORK/table"
+        row_line "$manager" "" "$releasing" "$home"
     done
     kill -TERM "$APP_PID"
     expect_exit 0 "$E2E_DEADLINE"

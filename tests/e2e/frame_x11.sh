@@ -121,7 +121,7 @@ for row in "${rows[@]}"; do
     for pair in $actions; do
         forcing=${pair%/*} releasing=${pair#*/}
         force "$forcing"
-        activate
+        wait_for "the window to be active" activate
         expect_centred "$manager $forcing" "$reference" "$background"
         got=$(geometry)
         ok "$forcing: $got, the form whole at ($CENTRED_AT)"
@@ -130,7 +130,7 @@ for row in "${rows[@]}"; do
         force "$releasing"
         back() { [[ "$(geometry)" == "$home" ]]; }
         wait_for "$manager, $releasing: the window back at $home" back
-        activate
+        wait_for "the window to be active" activate
         expect_centred "$manager $releasing" "$reference" "$background"
         ok "$releasing: back at $home, the form whole"
         row_line "$manager" "" "$releasing" "$home"

@@ -22,11 +22,10 @@ namespace Huevane {
 namespace {
 
 #if defined(HUEVANE_HAVE_XCB)
-// Qt derives the Motif hints from the window flags alone and always grants the resize
-// function, so managers that read the functions (xfwm4, KWin, i3's floating) offer to resize,
-// maximise or fill the screen with a window whose size is fixed. These are the hints of a
-// fixed frame: move, minimise and close; a title, its menu and a minimise button; no border to
-// size by.
+// Qt derives the Motif hints from the window flags alone and always grants the resize function,
+// so a manager that reads them takes a window of fixed size for a resizable one. These are the
+// hints of a fixed frame: move, minimise and close; a title, its menu and a minimise button; no
+// border to size by.
 void setFixedMotifHints(QWidget &form)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

@@ -44,6 +44,7 @@ packages_for() {
         echo kwin-wayland
         echo gnome-shell
         echo libglib2.0-bin
+        echo xfwm4 i3-wm wmctrl
         ;;
     bench)
         echo xvfb openbox valgrind python3

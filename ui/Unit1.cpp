@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "failure.h"
+#include "fixedframe.h"
 #include "fonts.h"
 #include "palette.h"
 #include "ramp.h"
@@ -37,6 +38,7 @@ TForm1::TForm1(QWidget *parent)
 #endif
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    Huevane::holdFixedFrame(*this);
     move(211, 120);
 
     m_timer1->setObjectName(QStringLiteral("Timer1"));

@@ -1,0 +1,14 @@
+// Holds the main window to its fixed frame where a window system would make it larger.
+#pragma once
+
+class QWidget;
+
+namespace Huevane {
+
+// Tells the window managers that the form can be neither resized nor maximised, refuses the
+// maximise of Qt's own Wayland title bar, and keeps the form's layout whole and centred when a
+// manager forces a larger size on it anyway (tiling, fullscreen, a foreign configure request).
+// The form's minimum size is its one size.
+void holdFixedFrame(QWidget &form);
+
+} // namespace Huevane

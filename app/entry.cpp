@@ -5,6 +5,7 @@
 #include "report.h"
 #include "startup.h"
 #include "tclipboard.h"
+#include "unixstart.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -17,12 +18,6 @@
 #include "icons/huevane-32.xpm"
 
 namespace Huevane {
-
-namespace {
-
-constexpr int startFailedStatus = 1;
-
-} // namespace
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)

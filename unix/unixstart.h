@@ -15,7 +15,7 @@ void protectStandardStreams();
 // allows, and where even that is too few for a full run (the display, the event loop's own, the
 // hand-over of the copied code at exit) says so in one line and returns false: run short of
 // them, the libraries fail later in ways that name the wrong cause or abort with a core. Also
-// keeps the session bus from being started on our behalf where there is none (see below).
+// keeps the session bus from being started on our behalf where there is none (sessionbus.h).
 // Drops Qt's scale and DPI variables that scaleProblem() rejects, one line each, and the rounding
 // policy when Qt knows no such policy. And where Qt would try a Wayland compositor before the X
 // server, one that accepts the connection and never answers does not keep the window from X.

@@ -5,6 +5,7 @@
 #include "report.h"
 #include "startup.h"
 #include "tclipboard.h"
+#include "unixstart.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -17,12 +18,6 @@
 #include "icons/huevane-32.xpm"
 
 namespace Huevane {
-
-namespace {
-
-constexpr int startFailedStatus = 1;
-
-} // namespace
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -60,15 +55,8 @@ int runMainWindow(const MainWindowFactory &createMainWindow)
 int runProgram(const char *programPath)
 {
     StartupCapture capture;
-    // Named before the application object exists, so that whatever Qt shows while it comes up
-    // is captioned with the title too: on Windows, Qt's box for a missing platform plugin takes
-    // the application name. Elsewhere the name stays the X11 window class, which the desktop
-    // entry's StartupWMClass matches.
-#if defined(Q_OS_WIN)
-    QApplication::setApplicationName(QString::fromUtf16(applicationTitle));
-#else
+    // The X11 window class, which the desktop entry's StartupWMClass matches.
     QApplication::setApplicationName(QStringLiteral("huevane"));
-#endif
     QApplication::setApplicationDisplayName(QString::fromUtf16(applicationTitle));
     // Qt acts on options it finds in argv (-style, -reverse, -qwindowtitle ...): it gets none.
     int argc = 1;

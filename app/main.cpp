@@ -1,5 +1,5 @@
 #include "entry.h"
-#include "startup.h"
+#include "unixstart.h"
 
 int main(int argc, char **argv)
 {

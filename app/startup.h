@@ -1,28 +1,16 @@
+// What Qt and its libraries say while a start fails, read into the one line that names the cause.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
-
-class QObject;
-class QWidget;
+#include <QtGlobal>
 
 namespace Huevane {
 
-// Run first in main(). A launcher may start us with fd 0, 1 or 2 closed; the next file opened
-// (the display connection) would then take that number and receive whatever is printed. And a
-// standard error whose reader has gone must cost a message, never the process.
-void protectStandardStreams();
-
-// Run next in main(), before any library is brought up. Takes all the descriptors the hard limit
-// allows, and where even that is too few for a full run (the display, the event loop's own, the
-// hand-over of the copied code at exit) says so in one line and returns false: run short of
-// them, the libraries fail later in ways that name the wrong cause or abort with a core. Also
-// keeps the session bus from being started on our behalf where there is none (see below).
-// Drops Qt's scale and DPI variables that scaleProblem() rejects, one line each, and the rounding
-// policy when Qt knows no such policy. And where Qt would try a Wayland compositor before the X
-// server, one that accepts the connection and never answers does not keep the window from X.
-bool prepareProcess();
+// The status of a process that could not start or cannot go on.
+inline constexpr int startFailedStatus = 1;
 
 // A value from the environment or from a library, as a line may quote it: control characters
 // escaped, so that none reaches the terminal, and cut to a readable length with "...".
@@ -34,8 +22,10 @@ inline constexpr int shownValueChars = 80;
 // the window would be a speck, a giant or a crash. Empty when the value is fit to use.
 QString scaleProblem(QStringView name, QStringView value);
 
-// How many descriptors a whole run takes beyond those we were started with, with room to spare.
-inline constexpr int descriptorsNeeded = 32;
+// What Qt is left to choose from: the variables scaleProblem() rejects are gone, one line each
+// on stderr, and so is a rounding policy Qt does not know (Qt would remark on it and round its
+// own way, as it does without one, so it goes without a word).
+void dropUnfitScaling();
 
 // One message Qt logged while the platform was being brought up.
 struct StartMessage
@@ -58,48 +48,35 @@ struct StartTrace
 // it. Where several platforms were tried, each one's cause is named.
 QString startFailureReason(const StartTrace &trace);
 
+// The whole line for a start that failed with `reason`, without its newline.
+QString startFailedLine(const QString &reason);
+
 // Whether a line written while we started is one of the libraries' remarks on a start that
 // went well after all: a runtime directory Qt replaced, a fontconfig file that is missing while
 // fontconfig's built-in defaults serve, a platform on QT_QPA_PLATFORM's list that is not there
 // while a later one is. A start that works says nothing.
 bool isStartNoise(QStringView line);
 
-// Holds back all start-up chatter, Qt's and the libraries', from the moment it is made until
-// the window has been shown, in memory. Then either it is passed on as it came, less the
-// remarks of a start that went well, or it is summed up in the one line that names the cause.
-// Meanwhile a start that stops making progress (a display server that accepts the connection
-// and never answers, a thread that cannot be created while Qt waits for it) ends within a few
-// seconds in that one line, and SIGTERM, SIGINT or SIGHUP end the process at once.
-class StartupCapture
-{
-public:
-    StartupCapture();
-    ~StartupCapture();
-    StartupCapture(const StartupCapture &) = delete;
-    StartupCapture &operator=(const StartupCapture &) = delete;
+// What of the output held back during a start that went well is passed on: all of it, less
+// the lines isStartNoise() names.
+QByteArray withoutStartNoise(const QByteArray &output);
 
-    // The platform is up; the window is still to be made and shown.
-    void started();
-};
+// Whether a message logged during the start means the window can never be opened: a fatal
+// message, or a thread Qt could not start and goes on to wait for, for ever.
+bool endsStart(QtMsgType type, QStringView message);
 
-// The main window is up and the event loop takes over: what was held back goes to stderr, less
-// the noise of a start that went well, and messages flow freely again. Called by
-// watchStartOf() once the window has been painted; at once before a failure is reported.
-void startupFinished();
+// The line a message logged after the start ends the process with, without its newline; null
+// when the message is one to pass on as it is.
+QString lastLine(QtMsgType type, const QString &message);
 
-// Ends the start-up once `window` has been exposed and painted, or once the event loop has been
-// running for a second, whichever comes first.
-void watchStartOf(QWidget *window);
+// Which display server a start that makes no progress waits for, by what QT_QPA_PLATFORM,
+// DISPLAY and WAYLAND_DISPLAY name, while Qt has not yet chosen a platform.
+QString silentServer(const QString &platforms, const QString &display, const QString &wayland);
 
-// SIGTERM, SIGINT and SIGHUP quit the event loop from now on, so that closing goes its usual
-// way. Where the loop does not take the request in time (a display server that stopped answering
-// while we paint), the process ends as boundClosing() below describes.
-void quitOnTerminationSignals(QObject *owner);
+// The same once Qt has come up on `platform`: the display server it chose stopped answering.
+QString stoppedServer(const QString &platform, const QString &display, const QString &wayland);
 
-// The window has closed: the hand-over of the copied code and Qt's own teardown follow. Should
-// they not be done within closingBoundMs, whatever the display server does, one line says so and
-// the process ends with status 0.
-void boundClosing();
-inline constexpr int closingBoundMs = 3000;
+// How many seconds without progress make a start that has stalled.
+inline constexpr int stallSeconds = 5;
 
 } // namespace Huevane

@@ -13,10 +13,6 @@
 #include <cstdio>
 #include <memory>
 
-#if defined(Q_OS_WIN)
-#include <ole2.h>
-#endif
-
 namespace {
 
 const char cannotOpenClipboard[] = "クリップボードを開くことができません";
@@ -34,10 +30,9 @@ bool isWayland(const QString &platform) { return platform.startsWith(u"wayland")
 bool platformReportsOwnership()
 {
     const QString platform = QGuiApplication::platformName();
-    return isX11(platform) || isWayland(platform) || platform == u"windows";
+    return isX11(platform) || isWayland(platform);
 }
 
-#if !defined(Q_OS_WIN)
 void sayCodeLost(const QString &reason)
 {
     std::fprintf(
@@ -58,7 +53,6 @@ void reportX11WithWayland(const X11Clipboard::Outcome &x11,
     else if (x11Lost && (wayland.kind == Wayland::NotNeeded || !wayland.xServed))
         sayCodeLost(x11.reason);
 }
-#endif
 
 } // namespace
 
@@ -92,11 +86,6 @@ void TClipboard::keepAfterExit()
 {
     if (m_lastText.isNull() || !platformReportsOwnership())
         return;
-#if defined(Q_OS_WIN)
-    // Renders our data into the clipboard so that it outlives the process.
-    if (ownsClipboard())
-        OleFlushClipboard();
-#else
     const QString platform = QGuiApplication::platformName();
     if (isX11(platform)) {
         const QStringList keeper = clipboardKeeperCommand(platform);
@@ -112,7 +101,6 @@ void TClipboard::keepAfterExit()
     const WaylandClipboard::Outcome outcome = WaylandClipboard::keepAfterExit(m_lastText);
     if (outcome.kind == WaylandClipboard::Outcome::Lost)
         sayCodeLost(outcome.reason);
-#endif
 }
 
 TClipboard *Clipboard()

@@ -36,6 +36,10 @@ private slots:
     void shown();
     void scale_data();
     void scale();
+    void stall_data();
+    void stall();
+    void lastLine_data();
+    void lastLine();
 };
 
 void TestStartup::cause_data()
@@ -239,6 +243,96 @@ void TestStartup::scale()
     QFETCH(QString, value);
     QFETCH(bool, fit);
     QCOMPARE(Huevane::scaleProblem(name, value).isEmpty(), fit);
+}
+
+void TestStartup::stall_data()
+{
+    // `platform` is QT_QPA_PLATFORM's list before Qt has chosen, the chosen platform after.
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("reason");
+
+    const auto row = [](const char *name,
+                        bool chosen,
+                        const char *platform,
+                        const char *display,
+                        const char *wayland,
+                        const char *reason) {
+        QTest::newRow(name) << chosen << QString(platform) << QString(display) << QString(wayland)
+                            << QString(reason);
+    };
+    row("Qt's own list, both named",
+        false,
+        "",
+        ":0",
+        "wayland-1",
+        "the Wayland compositor at WAYLAND_DISPLAY=wayland-1 or the X server at DISPLAY=:0 does "
+        "not answer");
+    row("the list names X alone",
+        false,
+        "xcb",
+        ":0",
+        "wayland-1",
+        "the X server at DISPLAY=:0 does not answer");
+    row("no server named", false, "", "", "", "the display server does not answer");
+    row("X chosen, its name escaped",
+        true,
+        "xcb",
+        ":0\x1b[2J",
+        "wayland-1",
+        "the X server at DISPLAY=:0\\x1b[2J stopped answering");
+    row("a Wayland plugin chosen",
+        true,
+        "wayland-egl",
+        ":0",
+        "wayland-1",
+        "the Wayland compositor at WAYLAND_DISPLAY=wayland-1 stopped answering");
+    row("a platform without a server",
+        true,
+        "offscreen",
+        ":0",
+        "",
+        "the start made no progress for 5 s");
+}
+
+void TestStartup::stall()
+{
+    QFETCH(bool, chosen);
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, wayland);
+    QFETCH(QString, reason);
+    QCOMPARE(chosen ? Huevane::stoppedServer(platform, display, wayland)
+                    : Huevane::silentServer(platform, display, wayland),
+             reason);
+}
+
+void TestStartup::lastLine_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("a thread that cannot be created")
+        << int(QtWarningMsg)
+        << "QThread::start: Thread creation error (Resource temporarily unavailable)"
+        << "huevane: cannot go on: a thread cannot be created (Resource temporarily unavailable)";
+    QTest::newRow("a fatal message") << int(QtFatalMsg) << "cannot mix incompatible Qt library"
+                                     << "huevane: cannot mix incompatible Qt library";
+    QTest::newRow("a warning passes") << int(QtWarningMsg) << "QPainter::begin: x" << QString();
+}
+
+void TestStartup::lastLine()
+{
+    QFETCH(int, type);
+    QFETCH(QString, message);
+    QFETCH(QString, line);
+    const QString found = Huevane::lastLine(QtMsgType(type), message);
+    QCOMPARE(found, line);
+    QCOMPARE(found.isNull(), line.isNull());
+    QCOMPARE(Huevane::endsStart(QtMsgType(type), message), !line.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -1,0 +1,165 @@
+// The process made fit to start: standard streams, descriptors, and what Qt will try first.
+#include "unixstart.h"
+
+#include "sessionbus.h"
+#include "startup.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QList>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace Huevane {
+
+namespace {
+
+// Caught rather than ignored: a caught signal is reset to its default in every program we
+// start, so a keeper does not inherit a deaf SIGPIPE from us.
+void onBrokenPipe(int) {}
+
+// How many descriptors are open now; exact up to `limit`.
+int openDescriptors(rlim_t limit)
+{
+    int open = 0;
+    for (int fd = 0; rlim_t(fd) < limit; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            ++open;
+    }
+    return open;
+}
+
+// How long a compositor may take to answer the first request of a new client before the start
+// goes to X instead: one that answers at all does so in milliseconds.
+constexpr int waylandAnswerMs = 250;
+
+// Whether a compositor listens at `path` and leaves a new client's first round trip unanswered
+// for `ms` (stopped, or a stale nested session's socket held by a process that does not serve
+// it). Spoken on the socket directly, so that a start on X loads nothing of Wayland. Nothing
+// listening is not wedged: libwayland then fails at once, and Qt moves on by itself.
+bool waylandWedged(const QByteArray &path, int ms)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    bool wedged = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        // wl_display.sync (object 1, opcode 0, 12 bytes) for a new callback, object 2: the
+        // compositor answers with the callback's "done".
+        const std::uint32_t sync[] = {1, (12U << 16) | 0U, 2};
+        if (::send(fd, sync, sizeof sync, MSG_NOSIGNAL) == ssize_t(sizeof sync)) {
+            pollfd answer{fd, POLLIN, 0};
+            const QDeadlineTimer deadline(ms);
+            int ready;
+            do {
+                ready = ::poll(&answer, 1, int(deadline.remainingTime()));
+            } while (ready < 0 && errno == EINTR);
+            wedged = ready == 0;
+        }
+    } else {
+        // A listener so far behind that its queue of new connections is full.
+        wedged = errno == EAGAIN;
+    }
+    ::close(fd);
+    return wedged;
+}
+
+// Qt tries the platforms on its list in turn, and the Wayland one waits for ever on a
+// compositor that accepted the connection; behind it, on the same list, an X server that works
+// would never be asked. Such a compositor is taken off the list before Qt starts.
+void keepWaylandFromBlockingX()
+{
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    if (wayland.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    // Qt's own list when none is given.
+    if (platforms.isEmpty())
+        platforms = "wayland;xcb";
+    QList<QByteArray> kept;
+    bool waylandFirst = false;
+    bool x11 = false;
+    for (const QByteArray &entry : platforms.split(';')) {
+        const QByteArray name = entry.trimmed();
+        if (name.startsWith("wayland")) {
+            waylandFirst = waylandFirst || !x11;
+            continue;
+        }
+        x11 = x11 || name == "xcb";
+        kept << entry;
+    }
+    if (!waylandFirst || !x11)
+        return;
+    const QByteArray path
+        = wayland.startsWith('/') ? wayland : qgetenv("XDG_RUNTIME_DIR") + '/' + wayland;
+    if (waylandWedged(path, waylandAnswerMs))
+        qputenv("QT_QPA_PLATFORM", kept.join(';'));
+}
+
+} // namespace
+
+void protectStandardStreams()
+{
+    // In order, so that each open() takes the lowest free number, which is the one closed.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+    struct sigaction action = {};
+    action.sa_handler = onBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
+bool prepareProcess()
+{
+    rlimit files = {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        if (files.rlim_cur < files.rlim_max) {
+            rlimit raised = files;
+            raised.rlim_cur = files.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+                files = raised;
+        }
+        // With a few thousand there is room however many we were handed: not worth counting.
+        const rlim_t needed = files.rlim_cur >= 4096
+                                  ? 0
+                                  : rlim_t(openDescriptors(files.rlim_cur) + descriptorsNeeded);
+        if (files.rlim_cur < needed) {
+            std::fprintf(stderr,
+                         "huevane: cannot start: at most %llu files may be open (ulimit -n), "
+                         "and Huevane needs %llu\n",
+                         static_cast<unsigned long long>(files.rlim_cur),
+                         static_cast<unsigned long long>(needed));
+            std::fflush(stderr);
+            return false;
+        }
+    }
+    barSessionBusLaunch();
+    keepWaylandFromBlockingX();
+    dropUnfitScaling();
+    return true;
+}
+
+} // namespace Huevane

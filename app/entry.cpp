@@ -65,11 +65,11 @@ int runProgram(const char *programPath)
     // the application name. Elsewhere the name stays the X11 window class, which the desktop
     // entry's StartupWMClass matches.
 #if defined(Q_OS_WIN)
-    QApplication::setApplicationName(QString::fromUtf16(applicationTitle));
+    QApplication::setApplicationName(QString::fromUtf8(applicationTitle));
 #else
     QApplication::setApplicationName(QStringLiteral("huevane"));
 #endif
-    QApplication::setApplicationDisplayName(QString::fromUtf16(applicationTitle));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(applicationTitle));
     // Qt acts on options it finds in argv (-style, -reverse, -qwindowtitle ...): it gets none.
     int argc = 1;
     char *argv[] = {const_cast<char *>(programPath), nullptr};

@@ -6,6 +6,7 @@
 #include "x11handover.h"
 
 #include "errors.h"
+#include "messages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,8 +19,6 @@
 #endif
 
 namespace {
-
-const char cannotOpenClipboard[] = "クリップボードを開くことができません";
 
 std::unique_ptr<TClipboard> &theClipboard()
 {
@@ -68,10 +67,10 @@ void TClipboard::setAsText(const QString &text)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
-        throw Huevane::Failure(cannotOpenClipboard);
+        throw Huevane::Failure(Huevane::Messages::cannotOpenClipboard);
     clipboard->setText(text, QClipboard::Clipboard);
     if (!ownsClipboard())
-        throw Huevane::Failure(cannotOpenClipboard);
+        throw Huevane::Failure(Huevane::Messages::cannotOpenClipboard);
     m_lastText = text;
 }
 

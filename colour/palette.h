@@ -37,6 +37,16 @@ inline constexpr std::array<Preset, 16> presets{{
     {"Shape17", "White", 0xFFFFFF, 255, 255, 255},
 }};
 
+// The preset of the swatch of that name; null for a name that is no swatch.
+constexpr const Preset *findPreset(std::string_view swatch)
+{
+    for (const Preset &preset : presets) {
+        if (preset.swatch == swatch)
+            return &preset;
+    }
+    return nullptr;
+}
+
 // Makes the preset current: the preview takes the swatch's own fill at once, then blue, green
 // and red are set in that order (each change refreshing with the positions as they stand), and
 // the code is written last so that it is right even when no slider moved.

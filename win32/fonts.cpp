@@ -112,7 +112,7 @@ HFONT FontCache::get(const std::wstring &layoutFace,
     face.copy(font.lfFaceName, LF_FACESIZE - 1);
     HFONT made = CreateFontIndirectW(&font);
     if (!made)
-        throw Huevane::Failure("フォントを作成できません");
+        throw Huevane::Failure(Huevane::Messages::cannotCreateFont);
     m_fonts.emplace(key, made);
     return made;
 }

@@ -7,6 +7,9 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,23 +24,18 @@ bool inFocusList(const QWidget *widget)
 
 bool moveFocusByArrowKey(QWidget *current, QKeyEvent *event)
 {
-    Colour::FocusKey key;
-    switch (event->key()) {
-    case Qt::Key_Right:
-        key = Colour::FocusKey::Right;
-        break;
-    case Qt::Key_Down:
-        key = Colour::FocusKey::Down;
-        break;
-    case Qt::Key_Left:
-        key = Colour::FocusKey::Left;
-        break;
-    case Qt::Key_Up:
-        key = Colour::FocusKey::Up;
-        break;
-    default:
+    constexpr std::pair<int, Colour::FocusKey> arrows[] = {
+        {Qt::Key_Right, Colour::FocusKey::Right},
+        {Qt::Key_Down, Colour::FocusKey::Down},
+        {Qt::Key_Left, Colour::FocusKey::Left},
+        {Qt::Key_Up, Colour::FocusKey::Up},
+    };
+    const auto arrow = std::find_if(std::begin(arrows), std::end(arrows), [&](const auto &a) {
+        return a.first == event->key();
+    });
+    if (arrow == std::end(arrows))
         return false;
-    }
+    const Colour::FocusKey key = arrow->second;
     // The window's focus list is Qt's focus chain, our controls only, from the window round.
     QWidget *window = current->window();
     std::vector<QWidget *> widgets;

@@ -5,6 +5,10 @@
 #include "ramp.h"
 #include "trace.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -282,23 +286,7 @@ bool TForm1::preTranslate(const MSG &message)
         return false;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool control = GetKeyState(VK_CONTROL) < 0;
-    Colour::FocusKey key;
     switch (message.wParam) {
-    case VK_TAB:
-        key = Colour::FocusKey::Tab;
-        break;
-    case VK_LEFT:
-        key = Colour::FocusKey::Left;
-        break;
-    case VK_UP:
-        key = Colour::FocusKey::Up;
-        break;
-    case VK_RIGHT:
-        key = Colour::FocusKey::Right;
-        break;
-    case VK_DOWN:
-        key = Colour::FocusKey::Down;
-        break;
     case VK_RETURN: {
         // Enter clicks the focused push button on every press, the keyboard's repeats of a
         // held key included, as the Qt window does; elsewhere it does nothing.
@@ -315,9 +303,22 @@ bool TForm1::preTranslate(const MSG &message)
     case VK_ESCAPE:
         return true;
     default:
-        return false;
+        break;
     }
-    const std::optional<int> next = Colour::focusAfterKey(m_focusStops, index, key, shift, control);
+    constexpr std::pair<WPARAM, Colour::FocusKey> focusKeys[] = {
+        {VK_TAB, Colour::FocusKey::Tab},
+        {VK_LEFT, Colour::FocusKey::Left},
+        {VK_UP, Colour::FocusKey::Up},
+        {VK_RIGHT, Colour::FocusKey::Right},
+        {VK_DOWN, Colour::FocusKey::Down},
+    };
+    const auto key = std::find_if(std::begin(focusKeys), std::end(focusKeys), [&](const auto &k) {
+        return k.first == message.wParam;
+    });
+    if (key == std::end(focusKeys))
+        return false;
+    const std::optional<int> next
+        = Colour::focusAfterKey(m_focusStops, index, key->second, shift, control);
     if (!next)
         return false;
     SetFocus(m_focusList[static_cast<std::size_t>(*next)]->handle());

@@ -52,21 +52,15 @@ LRESULT CALLBACK watchBoxes(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-std::string utf8(const std::wstring &text)
-{
-    const int size
-        = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size > 0 ? static_cast<std::size_t>(size - 1) : 0, '\0');
-    if (size > 1)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 std::string shown()
 {
     std::string out;
     for (const Box &box : g_boxes)
-        out.append("[").append(utf8(box.caption)).append("|").append(utf8(box.text)).append("]");
+        out.append("[")
+            .append(Huevane::toUtf8(box.caption))
+            .append("|")
+            .append(Huevane::toUtf8(box.text))
+            .append("]");
     return out;
 }
 
@@ -123,7 +117,7 @@ int main()
         row.run(boxesInside);
         std::string expected;
         if (row.shown)
-            expected.append("[Huevane|").append(utf8(row.shown)).append("]");
+            expected.append("[Huevane|").append(Huevane::toUtf8(row.shown)).append("]");
         const bool ok = shown() == expected && boxesInside == 0 && GetCapture() == nullptr;
         std::printf("%s: %s\n", ok ? "PASS" : "FAIL", row.name);
         if (!ok)

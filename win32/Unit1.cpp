@@ -5,7 +5,10 @@
 #include "ramp.h"
 #include "trace.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -175,8 +178,11 @@ void TForm1::createWindow()
         failStart(Huevane::Messages::cannotCreateWindow);
 
     int id = firstControlId;
-    for (const std::unique_ptr<TControl> &control : m_controls)
+    for (const std::unique_ptr<TControl> &control : m_controls) {
         control->create(m_handle, id++);
+        if (auto *graphic = dynamic_cast<TGraphicControl *>(control.get()))
+            m_graphics.push_back(graphic);
+    }
     // The focus list in tab order; shapes and labels never take the focus.
     for (int order = 0; order < Layout::focusListSize; ++order) {
         for (const std::unique_ptr<TControl> &control : m_controls) {
@@ -328,6 +334,16 @@ bool TForm1::preTranslate(const MSG &message)
 LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_PAINT:
+        paintGraphics();
+        return 0;
+    // The class has no double clicks: the second press of one arrives as a press.
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (TGraphicControl *graphic = graphicAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+            graphic->press();
+        return 0;
     case WM_HSCROLL:
         if (auto *bar = dynamic_cast<TScrollBar *>(controlOf(reinterpret_cast<HWND>(lParam))))
             bar->scroll(LOWORD(wParam));
@@ -377,8 +393,54 @@ LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
         PostQuitMessage(0);
         return 0;
     default:
+        if (message == controlBoxMessage())
+            return controlBox(wParam);
         return platformMessage(message, wParam, lParam);
     }
+}
+
+void TForm1::paintGraphics()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_handle, &ps);
+    for (const TGraphicControl *graphic : m_graphics) {
+        const RECT &box = graphic->box();
+        RECT overlap;
+        if (!IntersectRect(&overlap, &ps.rcPaint, &box))
+            continue;
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+        SetViewportOrgEx(dc, box.left, box.top, nullptr);
+        graphic->paint(dc);
+        RestoreDC(dc, saved);
+    }
+    EndPaint(m_handle, &ps);
+}
+
+TGraphicControl *TForm1::graphicAt(POINT point) const
+{
+    for (TGraphicControl *graphic : m_graphics) {
+        if (PtInRect(&graphic->box(), point))
+            return graphic;
+    }
+    return nullptr;
+}
+
+UINT TForm1::controlBoxMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"HuevaneControlBox");
+    return message;
+}
+
+LRESULT TForm1::controlBox(WPARAM row) const
+{
+    if (row >= m_controls.size())
+        return -1;
+    const RECT &box = m_controls[row]->box();
+    const auto edge = [](LONG value, int shift) {
+        return static_cast<LRESULT>(static_cast<std::uint16_t>(value)) << shift;
+    };
+    return edge(box.left, 0) | edge(box.top, 16) | edge(box.right, 32) | edge(box.bottom, 48);
 }
 
 // --- The operations of the event table --------------------------------------------------------

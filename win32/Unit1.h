@@ -15,9 +15,9 @@
 #include <vector>
 
 // The one main window, built from the layout table that is generated from the form the Qt
-// front-end uses. Its controls are real child windows, one for each row of the layout; its
-// handlers are the rows of the core's event table, bound in bindEvents() once every control
-// holds its start value.
+// front-end uses, one control for each row: the sliders, buttons and code panel are child
+// windows, the shapes and labels graphic controls that the form draws itself. Its handlers are the
+// rows of the core's event table, bound in bindEvents() once every control holds its start value.
 class TForm1 final : public Window, private Colour::FormOperations
 {
 public:
@@ -32,6 +32,12 @@ public:
     // The control of that name in the layout; null for none.
     TControl *control(std::string_view name) const;
 
+    // Asks the window where a control of the layout lies, for a test or tool outside the
+    // process, which cannot see the controls that have no window: wParam is the control's row
+    // of the layout; the answer its box in the client area, left, top, right and bottom in 16
+    // bits each from the lowest, or -1 for no such row.
+    static UINT controlBoxMessage();
+
 private:
     LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -39,6 +45,9 @@ private:
     void applyScale(int dpi);
     RECT frameFor(const Scale &scale, int left, int top) const;
     void bindEvents();
+    void paintGraphics();
+    TGraphicControl *graphicAt(POINT point) const;
+    LRESULT controlBox(WPARAM row) const;
     EventSource *eventSource(std::string_view name);
     template<typename Kind> Kind &controlOfKind(std::string_view name) const;
     int focusIndex(HWND window) const;
@@ -54,6 +63,7 @@ private:
     Scale m_scale;
     FontCache m_fonts;
     std::vector<std::unique_ptr<TControl>> m_controls; // creation order
+    std::vector<TGraphicControl *> m_graphics;         // drawn by the form, in creation order
     std::vector<TControl *> m_focusList;               // tab order, the code panel included
     std::vector<Colour::FocusStop> m_focusStops;       // the same, as the focus ring sees it
     std::array<TScrollBar *, 3> m_channels{};

@@ -36,13 +36,13 @@ void TControl::applyScale(const Scale &scale, HFONT font)
     m_scale = scale;
     m_font = font;
     const Layout::Control &l = m_layout;
-    const RECT box = scale.rect(l.left, l.top, l.width, l.height);
+    m_box = scale.rect(l.left, l.top, l.width, l.height);
     SetWindowPos(m_handle,
                  nullptr,
-                 box.left,
-                 box.top,
-                 box.right - box.left,
-                 box.bottom - box.top,
+                 m_box.left,
+                 m_box.top,
+                 m_box.right - m_box.left,
+                 m_box.bottom - m_box.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(m_handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     InvalidateRect(m_handle, nullptr, TRUE);
@@ -91,9 +91,23 @@ HWND TControl::makePlatform(const wchar_t *className, HWND parent, int id, DWORD
     return window;
 }
 
-// --- TShape ------------------------------------------------------------------------------------
+// --- TGraphicControl ---------------------------------------------------------------------------
 
-HWND TShape::makeWindow(HWND parent, int id) { return makeCustom(L"HuevaneShape", parent, id, 0); }
+void TGraphicControl::create(HWND parent, int) { m_parent = parent; }
+
+void TGraphicControl::applyScale(const Scale &scale, HFONT font)
+{
+    invalidate();
+    m_scale = scale;
+    m_font = font;
+    const Layout::Control &l = m_layout;
+    m_box = scale.rect(l.left, l.top, l.width, l.height);
+    invalidate();
+}
+
+void TGraphicControl::invalidate() const { InvalidateRect(m_parent, &m_box, FALSE); }
+
+// --- TShape ------------------------------------------------------------------------------------
 
 void TShape::setFill(Colour::TColor colour)
 {
@@ -101,16 +115,17 @@ void TShape::setFill(Colour::TColor colour)
     if (colour == m_fill)
         return;
     m_fill = colour;
-    // Painted once the event is done: several writes in one event show only the last.
-    InvalidateRect(m_handle, nullptr, FALSE);
+    invalidate();
 }
 
 void TShape::paint(HDC dc) const
 {
-    RECT box;
-    GetClientRect(m_handle, &box);
-    if (m_layout.roundRect)
+    const int width = m_box.right - m_box.left;
+    const int height = m_box.bottom - m_box.top;
+    if (m_layout.roundRect) {
+        const RECT box{0, 0, width, height};
         FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    }
     // A colour value has red in the low byte, as a COLORREF has.
     HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(m_fill));
     HPEN pen = CreatePen(PS_INSIDEFRAME, m_scale.line(), RGB(0, 0, 0));
@@ -118,88 +133,52 @@ void TShape::paint(HDC dc) const
     HGDIOBJ oldPen = SelectObject(dc, pen);
     if (m_layout.roundRect) {
         // Corners follow an ellipse a quarter of the smaller side across.
-        const int corner = std::min(box.right, box.bottom) / 4;
-        RoundRect(dc, 0, 0, box.right, box.bottom, corner, corner);
+        const int corner = std::min(width, height) / 4;
+        RoundRect(dc, 0, 0, width, height, corner, corner);
     } else {
-        Rectangle(dc, 0, 0, box.right, box.bottom);
+        Rectangle(dc, 0, 0, width, height);
     }
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(pen);
     DeleteObject(brush);
-}
-
-LRESULT TShape::message(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_handle, &ps);
-        paint(dc);
-        EndPaint(m_handle, &ps);
-        if (m_layout.tabOrder < 0 && !m_layout.roundRect) {
-            char line[32];
-            wsprintfA(line, "paint preview %06X", static_cast<unsigned>(m_fill));
-            Huevane::trace(line);
-        }
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    // The class has no double clicks: the second press of one arrives as a press.
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        fire(OnMouseDown);
-        return 0;
-    default:
-        return platformMessage(message, wParam, lParam);
+    if (m_layout.tabOrder < 0 && !m_layout.roundRect) {
+        char line[32];
+        wsprintfA(line, "paint preview %06X", static_cast<unsigned>(m_fill));
+        Huevane::trace(line);
     }
 }
 
 // --- TLabel ------------------------------------------------------------------------------------
 
-HWND TLabel::makeWindow(HWND parent, int id) { return makeCustom(L"HuevaneLabel", parent, id, 0); }
-
 void TLabel::applyScale(const Scale &scale, HFONT font)
 {
-    TControl::applyScale(scale, font);
+    TGraphicControl::applyScale(scale, font);
     const std::wstring text = m_layout.text ? m_layout.text : L"";
     if (text.empty())
         return;
-    HDC dc = GetDC(m_handle);
+    HDC dc = GetDC(m_parent);
     HGDIOBJ previous = SelectObject(dc, font);
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     SelectObject(dc, previous);
-    ReleaseDC(m_handle, dc);
-    SetWindowPos(
-        m_handle, nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ReleaseDC(m_parent, dc);
+    invalidate();
+    m_box.right = m_box.left + extent.cx;
+    m_box.bottom = m_box.top + extent.cy;
+    invalidate();
 }
 
-LRESULT TLabel::message(UINT message, WPARAM wParam, LPARAM lParam)
+void TLabel::paint(HDC dc) const
 {
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_handle, &ps);
-        RECT box;
-        GetClientRect(m_handle, &box);
-        FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
-        HGDIOBJ previous = SelectObject(dc, m_font);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        const std::wstring text = m_layout.text ? m_layout.text : L"";
-        TextOutW(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
-        SelectObject(dc, previous);
-        EndPaint(m_handle, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return platformMessage(message, wParam, lParam);
-    }
+    const RECT box{0, 0, m_box.right - m_box.left, m_box.bottom - m_box.top};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    HGDIOBJ previous = SelectObject(dc, m_font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    const std::wstring text = m_layout.text ? m_layout.text : L"";
+    TextOutW(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(dc, previous);
 }
 
 // --- TPanel ------------------------------------------------------------------------------------

@@ -26,8 +26,9 @@ protected:
     ~EventSource() = default;
 };
 
-// One control of the window: a child window made from its row of the layout. The form binds its
-// handlers after every control holds its start value, so that building runs none of them.
+// One control of the window, made from its row of the layout: a child window, or a graphic
+// control that the form draws and hands its presses. The form binds its handlers after every
+// control holds its start value, so that building runs none of them.
 class TControl : public Window, public EventSource
 {
 public:
@@ -40,9 +41,11 @@ public:
     virtual bool isTabStop() const { return true; }
     Handler *handlerOf(Colour::Event) override { return nullptr; }
 
-    void create(HWND parent, int id);
+    virtual void create(HWND parent, int id);
     // Places the control for this resolution and gives it its font.
     virtual void applyScale(const Scale &scale, HFONT font);
+    // Its box in the form's client area.
+    const RECT &box() const { return m_box; }
 
 protected:
     static void fire(const Handler &handler)
@@ -51,7 +54,8 @@ protected:
             handler();
     }
     void traceFocus() const;
-    virtual HWND makeWindow(HWND parent, int id) = 0;
+    // The control's own window, for a control that has one.
+    virtual HWND makeWindow(HWND, int) { return nullptr; }
     // A window of a class of ours, whose messages all come to message().
     HWND makeCustom(const wchar_t *className, HWND parent, int id, DWORD style);
     // A window of one of the platform's classes, taken over so that message() sees its messages
@@ -61,18 +65,40 @@ protected:
     const Layout::Control &m_layout;
     HFONT m_font = nullptr;
     Scale m_scale;
+    RECT m_box{};
+};
+
+// A control without a window of its own, as the framework's shapes and labels are: the form
+// paints it in its box and hands it the presses there. Never in the focus list.
+class TGraphicControl : public TControl
+{
+public:
+    using TControl::TControl;
+    bool isTabStop() const override { return false; }
+    void create(HWND parent, int id) override;
+    void applyScale(const Scale &scale, HFONT font) override;
+
+    // Draws the whole box, its top-left corner at the origin.
+    virtual void paint(HDC dc) const = 0;
+    // A press of the left, right or middle button within the box.
+    virtual void press() {}
+
+protected:
+    // Repainted once the event is done: several changes in one event show only the last.
+    void invalidate() const;
+
+    HWND m_parent = nullptr;
 };
 
 // The preview and the swatches: a rectangle or rounded rectangle with a 1-pixel black outline
 // and a solid fill; the whole box takes presses of the left, right and middle buttons.
-class TShape final : public TControl, public Colour::FillTarget
+class TShape final : public TGraphicControl, public Colour::FillTarget
 {
 public:
     explicit TShape(const Layout::Control &layout)
-        : TControl(layout)
+        : TGraphicControl(layout)
         , m_fill(layout.fill)
     {}
-    bool isTabStop() const override { return false; }
     Handler *handlerOf(Colour::Event event) override
     {
         return event == Colour::Event::MouseDown ? &OnMouseDown : nullptr;
@@ -81,28 +107,22 @@ public:
     Colour::TColor fill() const override { return m_fill; }
     void setFill(Colour::TColor colour) override;
 
+    void paint(HDC dc) const override;
+    void press() override { fire(OnMouseDown); }
+
     Handler OnMouseDown;
 
-protected:
-    HWND makeWindow(HWND parent, int id) override;
-    LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;
-
 private:
-    void paint(HDC dc) const;
     Colour::TColor m_fill;
 };
 
 // An opaque one-line label whose box is the extent of its text, its left edge staying put.
-class TLabel final : public TControl
+class TLabel final : public TGraphicControl
 {
 public:
-    using TControl::TControl;
-    bool isTabStop() const override { return false; }
+    using TGraphicControl::TGraphicControl;
     void applyScale(const Scale &scale, HFONT font) override;
-
-protected:
-    HWND makeWindow(HWND parent, int id) override;
-    LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void paint(HDC dc) const override;
 };
 
 // The code panel: a raised outer and a lowered inner bevel around a button-face field with the

@@ -45,7 +45,7 @@ struct Binding
 
 // The complete event table: no other control, nor the window itself, has a handler. Each front-
 // end binds every row after all controls hold their start values, so building runs none.
-inline constexpr std::array<Binding, 26> bindings{{
+inline constexpr auto bindings = std::to_array<Binding>({
     {"Shape2", Event::MouseDown, Operation::SelectSwatch, 0, "Shape2MouseDown"},
     {"Shape3", Event::MouseDown, Operation::SelectSwatch, 0, "Shape3MouseDown"},
     {"Shape4", Event::MouseDown, Operation::SelectSwatch, 0, "Shape4MouseDown"},
@@ -72,7 +72,7 @@ inline constexpr std::array<Binding, 26> bindings{{
     {"Button3", Event::MouseDown, Operation::EnableTimer, 2, "Button3MouseDown"},
     {"Button3", Event::MouseUp, Operation::DisableTimer, 2, "Button3MouseUp"},
     {"Button1", Event::Click, Operation::Export, 0, "Button1Click"},
-}};
+});
 
 // What the table's operations need of the window.
 class FormOperations

@@ -216,7 +216,7 @@ std::vector<Action> makeStorm(quint64 seed, qsizetype count)
             break;
         case Kind::SwatchPress:
         case Kind::SwatchDoubleClick:
-            action.target = below(16);
+            action.target = below(int(Colour::presets.size()));
             action.detail = below(3);
             action.value = below(49 * 25); // any pixel of the box, the corners included
             break;
@@ -332,7 +332,7 @@ struct StormStats
     qsizetype clicksWithEffect = 0;
     qsizetype exports = 0;
     qsizetype refusals = 0;
-    std::array<bool, 16> swatchesHit{};
+    std::array<bool, Colour::presets.size()> swatchesHit{};
     std::array<bool, 3> slidersAtBothEnds{};
 };
 
@@ -405,7 +405,7 @@ private:
             });
             connectEvent(control, binding.event, this, [this, handler] { leave(handler); });
         }
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < int(Colour::presets.size()); ++i) {
             auto *swatch = m_form->findChild<TShape *>(QStringLiteral("Shape%1").arg(i + 2));
             m_swatches[std::size_t(i)] = swatch;
             m_bound = swatch && m_bound;
@@ -620,7 +620,7 @@ private:
     Fault m_fault;
     StormClipboard *m_clipboard;
     std::unique_ptr<TForm1> m_form;
-    std::array<TShape *, 16> m_swatches{};
+    std::array<TShape *, Colour::presets.size()> m_swatches{};
     std::vector<Handler> m_running;
     qsizetype m_notifications = 0;
     QString m_violation;

@@ -104,12 +104,12 @@ public:
     TColor fill() const override { return m_fill; }
     void setFill(TColor colour) override
     {
-        if (colour == m_fill)
-            return;
-        m_fill = colour;
-        char text[16];
-        std::snprintf(text, sizeof text, "fill %06X", static_cast<unsigned>(colour));
-        m_log.push_back(text);
+        applyFill(m_fill, colour, [this](TColor fill) {
+            m_fill = fill;
+            char text[16];
+            std::snprintf(text, sizeof text, "fill %06X", static_cast<unsigned>(fill));
+            m_log.push_back(text);
+        });
     }
     TColor m_fill = 0xFFFFFF;
 
@@ -242,6 +242,30 @@ void refreshWritesPreviewBeforeCode()
     EQUAL(test, f.refreshes, 1);
     EQUAL(
         test, f.log, (std::vector<std::string>{"g 128", "refresh", "fill FF80FF", "text #FF80FF"}));
+}
+
+void fillRule()
+{
+    struct Row
+    {
+        const char *name;
+        TColor start, requested;
+        std::vector<std::string> log;
+    };
+    const Row rows[] = {
+        {"a new fill is kept", 0xFFFFFF, 0x000080, {"fill 000080"}},
+        {"the fill it has changes nothing", 0x000080, 0x000080, {}},
+        {"bits above 23 are dropped", 0xFFFFFF, 0xFF000080, {"fill 000080"}},
+        {"and then it is the same fill", 0x000080, 0x01000080, {}},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("fill rule: ") + row.name);
+        std::vector<std::string> log;
+        FakeFill preview(log);
+        preview.m_fill = row.start;
+        preview.setFill(row.requested);
+        EQUAL(test, log, row.log);
+    }
 }
 
 void refreshRunsOnlyOnRealChange()
@@ -695,6 +719,7 @@ int main()
     everyValueFormatsToSevenUpperCaseCharacters();
     refreshWritesPreviewBeforeCode();
     refreshRunsOnlyOnRealChange();
+    fillRule();
     swatchSelection();
     rampSteps();
     fullStop();

@@ -111,11 +111,10 @@ void TGraphicControl::invalidate() const { InvalidateRect(m_parent, &m_box, FALS
 
 void TShape::setFill(Colour::TColor colour)
 {
-    colour &= 0xFFFFFFu;
-    if (colour == m_fill)
-        return;
-    m_fill = colour;
-    invalidate();
+    Colour::applyFill(m_fill, colour, [this](Colour::TColor fill) {
+        m_fill = fill;
+        invalidate();
+    });
 }
 
 void TShape::paint(HDC dc) const

@@ -8,7 +8,10 @@ namespace Colour {
 // Every swatch the table names has a preset.
 static_assert([] {
     for (const Binding &binding : bindings) {
-        if (binding.operation == Operation::SelectSwatch && !findPreset(binding.control))
+        bool found = false;
+        for (const Preset &preset : presets)
+            found = found || preset.swatch == binding.control;
+        if (binding.operation == Operation::SelectSwatch && !found)
             return false;
     }
     return true;

@@ -57,7 +57,7 @@ int runProgram(const char *programPath)
     StartupCapture capture;
     // The X11 window class, which the desktop entry's StartupWMClass matches.
     QApplication::setApplicationName(QStringLiteral("huevane"));
-    QApplication::setApplicationDisplayName(QString::fromUtf16(applicationTitle));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(applicationTitle));
     // Qt acts on options it finds in argv (-style, -reverse, -qwindowtitle ...): it gets none.
     int argc = 1;
     char *argv[] = {const_cast<char *>(programPath), nullptr};

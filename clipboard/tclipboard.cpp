@@ -6,6 +6,7 @@
 #include "x11handover.h"
 
 #include "errors.h"
+#include "messages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,8 +15,6 @@
 #include <memory>
 
 namespace {
-
-const char cannotOpenClipboard[] = "クリップボードを開くことができません";
 
 std::unique_ptr<TClipboard> &theClipboard()
 {
@@ -62,10 +61,10 @@ void TClipboard::setAsText(const QString &text)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
-        throw Huevane::Failure(cannotOpenClipboard);
+        throw Huevane::Failure(Huevane::Messages::cannotOpenClipboard);
     clipboard->setText(text, QClipboard::Clipboard);
     if (!ownsClipboard())
-        throw Huevane::Failure(cannotOpenClipboard);
+        throw Huevane::Failure(Huevane::Messages::cannotOpenClipboard);
     m_lastText = text;
 }
 

@@ -20,7 +20,7 @@ protected:
     ~Channel() = default;
 };
 
-// The preview. Writing the fill it already has must do nothing.
+// The preview. Writing the fill it already has must do nothing: applyFill() holds the rule.
 class FillTarget
 {
 public:
@@ -30,6 +30,17 @@ public:
 protected:
     ~FillTarget() = default;
 };
+
+// The rule of a fill, for a target that keeps it: a colour value has no bits above 23; the fill
+// the target already has changes nothing; a new one is handed to `store`, which keeps it and asks
+// for a repaint.
+template<typename Store> void applyFill(TColor current, TColor requested, Store &&store)
+{
+    requested &= 0xFFFFFFu;
+    if (requested == current)
+        return;
+    store(requested);
+}
 
 // The code panel. Writing the text it already shows must do nothing.
 class TextTarget

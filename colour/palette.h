@@ -18,7 +18,7 @@ struct Preset
 };
 
 // Two rows of eight, in swatch order. The channel values are the bytes of the fill.
-inline constexpr std::array<Preset, 16> presets{{
+inline constexpr auto presets = std::to_array<Preset>({
     {"Shape2", "Black", 0x000000, 0, 0, 0},
     {"Shape3", "Maroon", 0x000080, 128, 0, 0},
     {"Shape4", "Green", 0x008000, 0, 128, 0},
@@ -35,7 +35,17 @@ inline constexpr std::array<Preset, 16> presets{{
     {"Shape15", "Fuchsia", 0xFF00FF, 255, 0, 255},
     {"Shape16", "Aqua", 0xFFFF00, 0, 255, 255},
     {"Shape17", "White", 0xFFFFFF, 255, 255, 255},
-}};
+});
+
+// The preset of the swatch of that name; null for a name that is no swatch.
+constexpr const Preset *findPreset(std::string_view swatch)
+{
+    for (const Preset &preset : presets) {
+        if (preset.swatch == swatch)
+            return &preset;
+    }
+    return nullptr;
+}
 
 // Makes the preset current: the preview takes the swatch's own fill at once, then blue, green
 // and red are set in that order (each change refreshing with the positions as they stand), and

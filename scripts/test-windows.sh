@@ -19,6 +19,9 @@ cmake --preset "$qt_preset" >/dev/null
 cmake --build --preset "$qt_preset" --target qtgeometry
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "build/$qt_preset/tests/win32/qtgeometry" \
     >build/windows/qt-geometry.txt 2>/dev/null
+# The same on a system that has DejaVu and no other font, for tests/win32/fonts.sh.
+FONTCONFIG_FILE=$PWD/tests/win32/dejavu-only.conf QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
+    "build/$qt_preset/tests/win32/qtgeometry" >build/windows/qt-geometry-dejavu.txt 2>/dev/null
 
 source tests/win32/lib.sh
 session=$(mktemp -d "${TMPDIR:-/tmp}/huevane-wine-session.XXXXXX")

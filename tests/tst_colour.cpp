@@ -1,13 +1,22 @@
-// The colour core alone, over test doubles that keep the slider rule and record every write.
-// Plain C++ with no test framework, so that the very same cases run natively and, built for
-// Windows, under Wine. Ends with "N passed, N failed" and a non-zero status on any failure.
+// The core alone, every rule the windows share, over test doubles that record every write:
+// the colour, the swatches and the ramp, the failure report, the wheel, the focus ring, the
+// fonts and the event table. Plain C++ with no test framework, so that the very same cases run
+// natively and, built for Windows, under Wine. Ends with "N passed, N failed" and a non-zero
+// status on any failure.
 #include "channels.h"
 #include "colour.h"
+#include "faces.h"
+#include "form.h"
 #include "palette.h"
 #include "ramp.h"
+#include "reporting.h"
+#include "slider.h"
 
 #include <cstdio>
 #include <functional>
+#include <new>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,10 +54,10 @@ public:
 private:
     static std::string show(const std::string &value) { return '"' + value + '"'; }
     static std::string show(const char *value) { return show(std::string(value)); }
-    static std::string show(const std::vector<std::string> &values)
+    template<typename T> static std::string show(const std::vector<T> &values)
     {
         std::string out = "{";
-        for (const std::string &value : values)
+        for (const T &value : values)
             out += (out.size() > 1 ? ", " : "") + show(value);
         return out + "}";
     }
@@ -71,12 +80,11 @@ public:
     int position() const override { return m_position; }
     void setPosition(int value) override
     {
-        value = clampChannel(value);
-        if (value == m_position)
-            return;
-        m_position = value;
-        m_log.push_back(std::string(1, m_name) + " " + std::to_string(value));
-        m_notify();
+        applyPosition(m_position, value, [this](int position) {
+            m_position = position;
+            m_log.push_back(std::string(1, m_name) + " " + std::to_string(position));
+            m_notify();
+        });
     }
     void reset(int value) { m_position = value; }
 
@@ -96,12 +104,12 @@ public:
     TColor fill() const override { return m_fill; }
     void setFill(TColor colour) override
     {
-        if (colour == m_fill)
-            return;
-        m_fill = colour;
-        char text[16];
-        std::snprintf(text, sizeof text, "fill %06X", static_cast<unsigned>(colour));
-        m_log.push_back(text);
+        applyFill(m_fill, colour, [this](TColor fill) {
+            m_fill = fill;
+            char text[16];
+            std::snprintf(text, sizeof text, "fill %06X", static_cast<unsigned>(fill));
+            m_log.push_back(text);
+        });
     }
     TColor m_fill = 0xFFFFFF;
 
@@ -128,16 +136,35 @@ private:
     std::vector<std::string> &m_log;
 };
 
-// Three channels wired to the refresh, as the windows wire their sliders; the start state is
-// the window's: 255, 255, 255, a white preview and "#FFFFFF".
+// What the report would show, and the presses it ended; every test's report is this one.
+struct RecordingReporter : Huevane::Reporter
+{
+    std::vector<std::string> shown;
+    int pressesEnded = 0;
+
+    void endPressInProgress() override { ++pressesEnded; }
+    std::string fromSystemText(const char *text) override { return std::string("8bit:") + text; }
+    void show(const std::string &text) override { shown.push_back(text); }
+};
+
+RecordingReporter g_reporter;
+
+// Three channels wired to the refresh, as the windows wire their sliders, each change run as a
+// handler; the start state is the window's: 255, 255, 255, a white preview and "#FFFFFF". A
+// refresh fails when `failingRefresh` names its count (1 for the first).
 struct Fixture
 {
     std::vector<std::string> log;
     int refreshes = 0;
+    int failingRefresh = 0;
     std::function<void()> notify = [this] {
-        ++refreshes;
-        log.push_back("refresh");
-        refresh(channels(), outputs());
+        Huevane::guarded([this] {
+            ++refreshes;
+            log.push_back("refresh");
+            if (refreshes == failingRefresh)
+                throw Huevane::Failure("更新できません");
+            refresh(channels(), outputs());
+        });
     };
     FakeChannel red{notify, log, 'r'};
     FakeChannel green{notify, log, 'g'};
@@ -215,6 +242,30 @@ void refreshWritesPreviewBeforeCode()
     EQUAL(test, f.refreshes, 1);
     EQUAL(
         test, f.log, (std::vector<std::string>{"g 128", "refresh", "fill FF80FF", "text #FF80FF"}));
+}
+
+void fillRule()
+{
+    struct Row
+    {
+        const char *name;
+        TColor start, requested;
+        std::vector<std::string> log;
+    };
+    const Row rows[] = {
+        {"a new fill is kept", 0xFFFFFF, 0x000080, {"fill 000080"}},
+        {"the fill it has changes nothing", 0x000080, 0x000080, {}},
+        {"bits above 23 are dropped", 0xFFFFFF, 0xFF000080, {"fill 000080"}},
+        {"and then it is the same fill", 0x000080, 0x01000080, {}},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("fill rule: ") + row.name);
+        std::vector<std::string> log;
+        FakeFill preview(log);
+        preview.m_fill = row.start;
+        preview.setFill(row.requested);
+        EQUAL(test, log, row.log);
+    }
 }
 
 void refreshRunsOnlyOnRealChange()
@@ -344,7 +395,323 @@ void rampSteps()
                                     "text #090009"}));
 }
 
+void fullStop()
+{
+    struct Row
+    {
+        const char *name;
+        const char *message;
+        const char *shown;
+    };
+    const Row rows[] = {
+        {"a letter gains one", "Cannot open", "Cannot open."},
+        {"a digit gains one", "Error 5", "Error 5."},
+        {"a full stop stays", "Done.", "Done."},
+        {"an exclamation mark stays", "Stop!", "Stop!"},
+        {"a closing parenthesis stays", "Failed (disk)", "Failed (disk)"},
+        {"a trailing space stays", "Trailing ", "Trailing "},
+        {"a control character stays", "Line\n", "Line\n"},
+        {"a slash lies above the full stop", "a/", "a/."},
+        {"Japanese gains one",
+         "クリップボードを開くことができません",
+         "クリップボードを開くことができません."},
+        {"even after the Japanese full stop", "完了。", "完了。."},
+        {"a character outside the BMP gains one", "\xF0\x9F\x8E\xA8", "\xF0\x9F\x8E\xA8."},
+        {"empty stays empty", "", ""},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("full stop: ") + row.name);
+        EQUAL(test, Huevane::reportText(row.message), std::string(row.shown));
+    }
+}
+
+// What the report shows for each kind of failure, and that a press in progress ends first.
+void reportOfEachFailure()
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void()> fail;
+        std::vector<std::string> shown;
+    };
+    const Row rows[] = {
+        {"a failure shows its message",
+         [] { throw Huevane::Failure("タイマーを取得できません"); },
+         {"タイマーを取得できません."}},
+        {"out of memory, in Japanese", [] { throw std::bad_alloc(); }, {"メモリが不足しています."}},
+        {"a standard exception, its text converted",
+         [] { throw std::runtime_error("disk full"); },
+         {"8bit:disk full."}},
+        {"not an exception at all, in Japanese",
+         [] { throw 42; },
+         {"予期しないエラーが発生しました."}},
+        {"an abort is silent", [] { throw Huevane::Abort(); }, {}},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("report: ") + row.name);
+        g_reporter = {};
+        bool ranOn = false;
+        Huevane::guarded(row.fail);
+        Huevane::guarded([&] { ranOn = true; });
+        EQUAL(test, g_reporter.shown, row.shown);
+        EQUAL(test, g_reporter.pressesEnded, 1);
+        EQUAL(test, ranOn, true);
+    }
+}
+
+// One failure, one report: a handler run inside another keeps its failure for the outer one,
+// which ends where the failure is passed on and reports it once in any case.
+void nestedFailures()
+{
+    struct Row
+    {
+        const char *name;
+        bool passedOn;
+        int secondFailure;
+    };
+    const Row rows[] = {
+        {"passed on where the inner handler ran", true, 0},
+        {"never passed on", false, 0},
+        {"a second inner failure is its consequence", true, 1},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("nesting: ") + row.name);
+        g_reporter = {};
+        std::size_t shownInside = 99;
+        bool outerWentOn = false;
+        Huevane::guarded([&] {
+            Huevane::guarded([] { throw Huevane::Failure("内側"); });
+            if (row.secondFailure)
+                Huevane::guarded([] { throw Huevane::Failure("二つ目"); });
+            shownInside = g_reporter.shown.size();
+            if (row.passedOn)
+                Huevane::passOnPendingFailure();
+            outerWentOn = true;
+        });
+        EQUAL(test, shownInside, std::size_t(0));
+        EQUAL(test, outerWentOn, !row.passedOn);
+        EQUAL(test, g_reporter.shown, std::vector<std::string>{"内側."});
+        // Nothing is left over for the next handler.
+        bool ran = false;
+        Huevane::guarded([&] {
+            Huevane::passOnPendingFailure();
+            ran = true;
+        });
+        EQUAL(test, ran, true);
+        EQUAL(test, g_reporter.shown.size(), std::size_t(1));
+    }
+
+    // A swatch whose first slider's refresh fails ends right there: the other sliders keep
+    // their values, and the failure is shown once.
+    Case test("nesting: a swatch ends at the slider whose refresh failed");
+    g_reporter = {};
+    Fixture f;
+    f.failingRefresh = 1;
+    const Preset &maroon = *findPreset("Shape3");
+    Huevane::guarded([&] { selectSwatch(maroon.fill, maroon, f.channels(), f.outputs()); });
+    EQUAL(test, f.log, (std::vector<std::string>{"fill 000080", "b 0", "refresh"}));
+    EQUAL(test, f.red.position(), 255);
+    EQUAL(test, f.green.position(), 255);
+    EQUAL(test, f.code.m_text, std::string("#FFFFFF"));
+    EQUAL(test, g_reporter.shown, std::vector<std::string>{"更新できません."});
+
+    Case tick("nesting: a tick ends at the channel whose refresh failed");
+    g_reporter = {};
+    Fixture t;
+    t.failingRefresh = 1;
+    Huevane::guarded([&] { rampStep(t.channels(), darkenStep); });
+    EQUAL(tick, t.red.position(), 254);
+    EQUAL(tick, t.green.position(), 255);
+    EQUAL(tick, g_reporter.shown.size(), std::size_t(1));
+}
+
+void wheelSteps()
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<int> units;
+        std::vector<int> steps;
+    };
+    const Row rows[] = {
+        {"a notch is one step", {120}, {1}},
+        {"a notch back is one step back", {-120}, {-1}},
+        {"three notches at once", {360}, {3}},
+        {"halves add up", {60, 60}, {0, 1}},
+        {"fractions add up past a notch", {100, 100, 100}, {0, 1, 1}},
+        {"a turn back takes the fraction away", {100, -40, 60}, {0, 0, 1}},
+        {"a fraction does not carry into the other way", {90, -210}, {0, -1}},
+        {"fractions back", {-30, -30, -30, -30}, {0, 0, 0, -1}},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("wheel: ") + row.name);
+        WheelSteps wheel;
+        std::vector<int> steps;
+        for (const int units : row.units)
+            steps.push_back(wheel.add(units));
+        EQUAL(test, steps, row.steps);
+    }
+}
+
+// The window's list: "Clipboard", the three sliders, "Bright", "Dark", the code panel.
+void focusRing()
+{
+    const FocusStop button{true, false};
+    const FocusStop slider{true, true};
+    const FocusStop panel{false, false};
+    const std::vector<FocusStop> list{button, slider, slider, slider, button, button, panel};
+    struct Row
+    {
+        const char *name;
+        int from;
+        FocusKey key;
+        bool shift;
+        bool control;
+        int to; // -1: not a focus move
+    };
+    const Row rows[] = {
+        {"Tab to the next tab stop", 0, FocusKey::Tab, false, false, 1},
+        {"Tab from a slider too", 3, FocusKey::Tab, false, false, 4},
+        {"Tab passes the code panel by", 5, FocusKey::Tab, false, false, 0},
+        {"Shift+Tab back round the start", 0, FocusKey::Tab, true, false, 5},
+        {"Control+Tab is no move", 0, FocusKey::Tab, false, true, -1},
+        {"Right on Dark reaches the code panel", 5, FocusKey::Right, false, false, 6},
+        {"Right on the code panel goes round", 6, FocusKey::Right, false, false, 0},
+        {"Left on Clipboard reaches the code panel", 0, FocusKey::Left, false, false, 6},
+        {"Down is Right", 4, FocusKey::Down, false, false, 5},
+        {"Up is Left", 0, FocusKey::Up, false, false, 6},
+        {"a slider takes the arrows", 2, FocusKey::Right, false, false, -1},
+        {"Shift with an arrow is no move", 0, FocusKey::Right, true, false, -1},
+        {"Control with an arrow is no move", 0, FocusKey::Left, false, true, -1},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("focus: ") + row.name);
+        const std::optional<int> to
+            = focusAfterKey(list, row.from, row.key, row.shift, row.control);
+        EQUAL(test, to ? *to : -1, row.to);
+    }
+}
+
+void fontSubstitution()
+{
+    struct Row
+    {
+        const char *name;
+        std::string_view layoutFace;
+        std::set<std::string_view> installed;
+        const char *chosen;
+    };
+    const Row rows[] = {
+        {"the layout's face where it is installed",
+         proportionalLayoutFace,
+         {"ＭＳ Ｐゴシック", "IPAPGothic"},
+         "ＭＳ Ｐゴシック"},
+        {"the same face by its other name", proportionalLayoutFace, {"MS PGothic"}, "MS PGothic"},
+        {"a Japanese gothic face of like size",
+         proportionalLayoutFace,
+         {"Tahoma", "IPAPGothic"},
+         "IPAPGothic"},
+        {"Windows' own", proportionalLayoutFace, {"Tahoma", "Segoe UI"}, "Segoe UI"},
+        {"only DejaVu", proportionalLayoutFace, {"DejaVu Sans", "DejaVu Sans Mono"}, "DejaVu Sans"},
+        {"fixed pitch: by its other name", fixedPitchLayoutFace, {"MS Gothic"}, "MS Gothic"},
+        {"fixed pitch: never a proportional face",
+         fixedPitchLayoutFace,
+         {"IPAPGothic", "DejaVu Sans", "IPAGothic"},
+         "IPAGothic"},
+        {"fixed pitch: only DejaVu",
+         fixedPitchLayoutFace,
+         {"DejaVu Sans", "DejaVu Sans Mono"},
+         "DejaVu Sans Mono"},
+        {"nothing of the chain: the layout's, for the platform to map",
+         fixedPitchLayoutFace,
+         {"Arial"},
+         "ＭＳ ゴシック"},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("fonts: ") + row.name);
+        const auto installed = [&](std::string_view face) {
+            return row.installed.count(face) > 0;
+        };
+        EQUAL(test, chooseFace(row.layoutFace, installed), std::string(row.chosen));
+    }
+}
+
+// The window's operations as the event table reaches them, recorded.
+struct FakeForm : FormOperations
+{
+    Fixture colour;
+    std::vector<std::string> calls;
+
+    Channels channels() override { return colour.channels(); }
+    Outputs outputs() override { return colour.outputs(); }
+    TColor swatchFill(std::string_view swatch) override
+    {
+        calls.push_back("fill of " + std::string(swatch));
+        return findPreset(swatch)->fill;
+    }
+    void setTimerEnabled(int timer, bool enabled) override
+    {
+        calls.push_back("timer " + std::to_string(timer) + (enabled ? " on" : " off"));
+    }
+    void exportCode() override { calls.push_back("export " + colour.code.m_text); }
+};
+
+void eventTable()
+{
+    const char *const eventNames[] = {"Change", "MouseDown", "MouseUp", "Timer", "Click"};
+    {
+        Case test("event table: every handler is named by its control and event, once");
+        std::set<std::string_view> handlers;
+        for (const Binding &binding : bindings) {
+            EQUAL(test,
+                  std::string(binding.handler),
+                  std::string(binding.control) + eventNames[static_cast<int>(binding.event)]);
+            EQUAL(test, handlers.insert(binding.handler).second, true);
+        }
+        std::size_t swatchRows = 0;
+        for (const Preset &preset : presets) {
+            for (const Binding &binding : bindings)
+                swatchRows += binding.control == preset.swatch;
+        }
+        EQUAL(test, swatchRows, presets.size());
+    }
+    struct Row
+    {
+        const char *handler;
+        std::vector<std::string> calls;
+        int r, g, b; // the colour after it, from white
+    };
+    const Row rows[] = {
+        {"ScrollBar2Change", {}, 255, 255, 255},
+        {"Shape3MouseDown", {"fill of Shape3"}, 128, 0, 0},
+        {"Shape17MouseDown", {"fill of Shape17"}, 255, 255, 255},
+        {"Button2MouseDown", {"timer 1 on"}, 255, 255, 255},
+        {"Button2MouseUp", {"timer 1 off"}, 255, 255, 255},
+        {"Button3MouseDown", {"timer 2 on"}, 255, 255, 255},
+        {"Button3MouseUp", {"timer 2 off"}, 255, 255, 255},
+        {"Timer1Timer", {}, 254, 254, 254},
+        {"Timer2Timer", {}, 255, 255, 255},
+        {"Button1Click", {"export #FFFFFF"}, 255, 255, 255},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("event table: ") + row.handler);
+        FakeForm form;
+        int found = 0;
+        for (const Binding &binding : bindings) {
+            if (binding.handler == row.handler) {
+                ++found;
+                runBinding(binding, form);
+            }
+        }
+        EQUAL(test, found, 1);
+        EQUAL(test, form.calls, row.calls);
+        form.colour.expectColour(test, row.r, row.g, row.b, __LINE__);
+    }
+}
+
 } // namespace
+
+Huevane::Reporter &Huevane::defaultReporter() { return g_reporter; }
 
 int main()
 {
@@ -352,8 +719,16 @@ int main()
     everyValueFormatsToSevenUpperCaseCharacters();
     refreshWritesPreviewBeforeCode();
     refreshRunsOnlyOnRealChange();
+    fillRule();
     swatchSelection();
     rampSteps();
+    fullStop();
+    reportOfEachFailure();
+    nestedFailures();
+    wheelSteps();
+    focusRing();
+    fontSubstitution();
+    eventTable();
     std::printf("%d passed, %d failed\n", g_passed, g_failed);
     return g_failed == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The substitutes for the layout's faces as the program registers them, and the code panel's
 // face when the panel is the first to need it.
 #include "Unit1.h"
+#include "faces.h"
 #include "fonts.h"
 
 #include <QFont>
@@ -26,8 +27,8 @@ QStringList fixedPitchChoiceOfQt()
             && QFontDatabase::isFixedPitch(family))
             faces << family.toLower();
     };
-    take(QStringLiteral("IPAGothic"));
-    take(QStringLiteral("Noto Sans Mono CJK JP"));
+    for (const std::string_view face : Colour::substitutesOf(Colour::fixedPitchLayoutFace))
+        take(QString::fromUtf8(face.data(), qsizetype(face.size())));
     const QFontInfo desktop(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     if (desktop.fixedPitch())
         take(desktop.family());

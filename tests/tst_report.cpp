@@ -3,7 +3,6 @@
 #include "entry.h"
 #include "failure.h"
 #include "modalcatcher.h"
-#include "report.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -18,8 +17,6 @@ class TestReport : public QObject
     Q_OBJECT
 
 private slots:
-    void fullStop_data();
-    void fullStop();
     void failureInHandlerIsReportedAndProgramGoesOn();
     void abortIsSilent();
     void foreignExceptionsAreReportedToo_data();
@@ -46,34 +43,6 @@ public:
 };
 
 } // namespace
-
-void TestReport::fullStop_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("letter") << "Cannot open" << "Cannot open.";
-    QTest::newRow("digit") << "Error 5" << "Error 5.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("exclamation") << "Stop!" << "Stop!";
-    QTest::newRow("parenthesis") << "Failed (disk)" << "Failed (disk)";
-    QTest::newRow("space") << "Trailing " << "Trailing ";
-    QTest::newRow("control character") << "Line\n" << "Line\n";
-    QTest::newRow("slash is above the full stop") << "a/" << "a/.";
-    QTest::newRow("Japanese") << "クリップボードを開くことができません"
-                              << "クリップボードを開くことができません.";
-    QTest::newRow("Japanese full stop") << "完了。" << "完了。.";
-    QTest::newRow("outside the BMP") << QString::fromUtf8("\xF0\x9F\x8E\xA8")
-                                     << QString::fromUtf8("\xF0\x9F\x8E\xA8.");
-    QTest::newRow("empty") << "" << "";
-}
-
-void TestReport::fullStop()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(Huevane::reportText(message), shown);
-}
 
 void TestReport::failureInHandlerIsReportedAndProgramGoesOn()
 {

@@ -10,6 +10,8 @@
 // broke the invariant and the shortest failing sequence it could find. A longer soak:
 //   HUEVANE_STORM_SEED=7 HUEVANE_STORM_ACTIONS=2000000 build/default/tests/tst_storm
 #include "Unit1.h"
+#include "events.h"
+#include "form.h"
 #include "palette.h"
 #include "probes.h"
 #include "tbutton.h"
@@ -214,7 +216,7 @@ std::vector<Action> makeStorm(quint64 seed, qsizetype count)
             break;
         case Kind::SwatchPress:
         case Kind::SwatchDoubleClick:
-            action.target = below(16);
+            action.target = below(int(Colour::presets.size()));
             action.detail = below(3);
             action.value = below(49 * 25); // any pixel of the box, the corners included
             break;
@@ -279,6 +281,25 @@ private:
 
 enum class Handler { Refresh, Swatch, RampDown, RampUp, Tick, Export };
 
+Handler handlerOf(Colour::Operation operation)
+{
+    switch (operation) {
+    case Colour::Operation::Refresh:
+        return Handler::Refresh;
+    case Colour::Operation::SelectSwatch:
+        return Handler::Swatch;
+    case Colour::Operation::EnableTimer:
+        return Handler::RampDown;
+    case Colour::Operation::DisableTimer:
+        return Handler::RampUp;
+    case Colour::Operation::RampStep:
+        return Handler::Tick;
+    case Colour::Operation::Export:
+        return Handler::Export;
+    }
+    return Handler::Refresh;
+}
+
 const char *handlerName(Handler handler)
 {
     switch (handler) {
@@ -311,7 +332,7 @@ struct StormStats
     qsizetype clicksWithEffect = 0;
     qsizetype exports = 0;
     qsizetype refusals = 0;
-    std::array<bool, 16> swatchesHit{};
+    std::array<bool, Colour::presets.size()> swatchesHit{};
     std::array<bool, 3> slidersAtBothEnds{};
 };
 
@@ -371,58 +392,24 @@ private:
     TButton *rampButton(int index) const { return index == 0 ? ui().Button2 : ui().Button3; }
     TTimer *timer(int index) const { return index == 0 ? m_form->Timer1() : m_form->Timer2(); }
 
-    // Rebinds one entry of the event table with a probe on either side of the handler.
-    template<typename Sender, typename Signal, typename Slot>
-    void rebind(Sender *sender, Signal signal, Slot slot, Handler handler)
-    {
-        m_bound = QObject::disconnect(sender, signal, m_form.get(), slot) && m_bound;
-        connect(sender, signal, this, [this, handler] { enter(handler); });
-        connect(sender, signal, m_form.get(), slot);
-        connect(sender, signal, this, [this, handler] { leave(handler); });
-    }
-
+    // Rebinds every row of the event table with a probe on either side of its handler.
     void instrument()
     {
-        const Ui::TForm1 &ui = m_form->controls();
-        rebind(
-            ui.ScrollBar1, &QScrollBar::valueChanged, &TForm1::ScrollBar1Change, Handler::Refresh);
-        rebind(
-            ui.ScrollBar2, &QScrollBar::valueChanged, &TForm1::ScrollBar2Change, Handler::Refresh);
-        rebind(
-            ui.ScrollBar3, &QScrollBar::valueChanged, &TForm1::ScrollBar3Change, Handler::Refresh);
-        using Slot = void (TForm1::*)();
-        const std::array<Slot, 16> swatchSlots{&TForm1::Shape2MouseDown,
-                                               &TForm1::Shape3MouseDown,
-                                               &TForm1::Shape4MouseDown,
-                                               &TForm1::Shape5MouseDown,
-                                               &TForm1::Shape6MouseDown,
-                                               &TForm1::Shape7MouseDown,
-                                               &TForm1::Shape8MouseDown,
-                                               &TForm1::Shape9MouseDown,
-                                               &TForm1::Shape10MouseDown,
-                                               &TForm1::Shape11MouseDown,
-                                               &TForm1::Shape12MouseDown,
-                                               &TForm1::Shape13MouseDown,
-                                               &TForm1::Shape14MouseDown,
-                                               &TForm1::Shape15MouseDown,
-                                               &TForm1::Shape16MouseDown,
-                                               &TForm1::Shape17MouseDown};
-        for (int i = 0; i < 16; ++i) {
+        for (const Colour::Binding &binding : Colour::bindings) {
+            QObject *control = m_form->control(binding.control);
+            const Handler handler = handlerOf(binding.operation);
+            m_bound = control && disconnectEvent(control, binding.event, m_form.get()) && m_bound;
+            connectEvent(control, binding.event, this, [this, handler] { enter(handler); });
+            connectEvent(control, binding.event, m_form.get(), [form = m_form.get(), &binding] {
+                form->handle(binding);
+            });
+            connectEvent(control, binding.event, this, [this, handler] { leave(handler); });
+        }
+        for (int i = 0; i < int(Colour::presets.size()); ++i) {
             auto *swatch = m_form->findChild<TShape *>(QStringLiteral("Shape%1").arg(i + 2));
             m_swatches[std::size_t(i)] = swatch;
-            if (!swatch) {
-                m_bound = false;
-                continue;
-            }
-            rebind(swatch, &TShape::mouseDown, swatchSlots[std::size_t(i)], Handler::Swatch);
+            m_bound = swatch && m_bound;
         }
-        rebind(ui.Button2, &TButton::mouseDown, &TForm1::Button2MouseDown, Handler::RampDown);
-        rebind(ui.Button2, &TButton::mouseUp, &TForm1::Button2MouseUp, Handler::RampUp);
-        rebind(ui.Button3, &TButton::mouseDown, &TForm1::Button3MouseDown, Handler::RampDown);
-        rebind(ui.Button3, &TButton::mouseUp, &TForm1::Button3MouseUp, Handler::RampUp);
-        rebind(m_form->Timer1(), &TTimer::timer, &TForm1::Timer1Timer, Handler::Tick);
-        rebind(m_form->Timer2(), &TTimer::timer, &TForm1::Timer2Timer, Handler::Tick);
-        rebind(ui.Button1, &QPushButton::clicked, &TForm1::Button1Click, Handler::Export);
         for (int i = 0; i < 3; ++i)
             connect(slider(i), &QScrollBar::valueChanged, this, [this] { ++m_notifications; });
     }
@@ -633,7 +620,7 @@ private:
     Fault m_fault;
     StormClipboard *m_clipboard;
     std::unique_ptr<TForm1> m_form;
-    std::array<TShape *, 16> m_swatches{};
+    std::array<TShape *, Colour::presets.size()> m_swatches{};
     std::vector<Handler> m_running;
     qsizetype m_notifications = 0;
     QString m_violation;

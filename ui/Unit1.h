@@ -1,18 +1,18 @@
 #pragma once
 
 #include "channels.h"
+#include "form.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
 
-class TTimer;
-namespace Colour {
-struct Preset;
-}
+#include <string_view>
 
-// The one main window. Its controls come from the form; its slots are the event handlers,
-// bound in bindEvents() once every control holds its start value.
-class TForm1 : public QWidget
+class TTimer;
+
+// The one main window. Its controls come from the form; its handlers are the rows of the core's
+// event table, bound in bindEvents() once every control holds its start value.
+class TForm1 : public QWidget, private Colour::FormOperations
 {
     Q_OBJECT
 
@@ -24,44 +24,19 @@ public:
     TTimer *Timer1() const { return m_timer1; }
     TTimer *Timer2() const { return m_timer2; }
 
-public slots:
-    void Shape2MouseDown();
-    void Shape3MouseDown();
-    void Shape4MouseDown();
-    void Shape5MouseDown();
-    void Shape6MouseDown();
-    void Shape7MouseDown();
-    void Shape8MouseDown();
-    void Shape9MouseDown();
-    void Shape10MouseDown();
-    void Shape11MouseDown();
-    void Shape12MouseDown();
-    void Shape13MouseDown();
-    void Shape14MouseDown();
-    void Shape15MouseDown();
-    void Shape16MouseDown();
-    void Shape17MouseDown();
-    void ScrollBar1Change();
-    void ScrollBar2Change();
-    void ScrollBar3Change();
-    void Timer1Timer();
-    void Button2MouseUp();
-    void Button2MouseDown();
-    void Timer2Timer();
-    void Button3MouseDown();
-    void Button3MouseUp();
-    void Button1Click();
+    // The control a row of the event table names, timers included; null for no such control.
+    QObject *control(std::string_view name) const;
+    // Runs the handler of one row of the event table, as its event does.
+    void handle(const Colour::Binding &binding);
 
 private:
     void bindEvents();
-    Colour::Channels channels() const;
-    Colour::Outputs outputs() const;
 
-    void refreshColour();
-    void selectSwatch(const TShape &swatch, const Colour::Preset &preset);
-    void rampStep(int step);
-    void enableTimer(TTimer *timer, bool enabled);
-    void exportCode();
+    Colour::Channels channels() override;
+    Colour::Outputs outputs() override;
+    Colour::TColor swatchFill(std::string_view swatch) override;
+    void setTimerEnabled(int timer, bool enabled) override;
+    void exportCode() override;
 
     Ui::TForm1 m_ui;
     TTimer *m_timer1;

@@ -7,21 +7,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <new>
-#include <utility>
-
 namespace Huevane {
 
 namespace {
-
-// The texts for failures that carry no message of their own, in the words the toolkit's own
-// messages use.
-const char16_t outOfMemory[] = u"メモリが不足しています";
-const char16_t unexpectedFailure[] = u"予期しないエラーが発生しました";
-
-// Handlers run on the GUI thread only.
-int g_handlerDepth = 0;
-std::exception_ptr g_pendingFailure;
 
 // Until its last button is let go, Qt sends every mouse event to the control that a press began
 // on (an implicit grab), and that control may be stepping (a slider's arrow held) or dragging.
@@ -66,65 +54,23 @@ void cancelPressInProgress()
     }
 }
 
+class QtReporter final : public Reporter
+{
+public:
+    void endPressInProgress() override { cancelPressInProgress(); }
+    std::string fromSystemText(const char *text) override
+    {
+        return QString::fromLocal8Bit(text).toStdString();
+    }
+    void show(const std::string &text) override { showDefaultReport(QString::fromStdString(text)); }
+};
+
 } // namespace
 
-void reportCurrentException() noexcept
+Reporter &defaultReporter()
 {
-    try {
-        // A press or drag in progress must not go on behind the report.
-        cancelPressInProgress();
-        try {
-            throw;
-        } catch (const Abort &) {
-            return;
-        } catch (const Failure &failure) {
-            showDefaultReport(QString::fromStdString(failure.message()));
-        } catch (const std::bad_alloc &) {
-            showDefaultReport(QString::fromUtf16(outOfMemory));
-        } catch (const std::exception &exception) {
-            showDefaultReport(QString::fromLocal8Bit(exception.what()));
-        } catch (...) {
-            showDefaultReport(QString::fromUtf16(unexpectedFailure));
-        }
-    } catch (...) {
-        // The report itself failed; there is nobody left to tell.
-    }
-}
-
-namespace detail {
-
-bool enterHandler() noexcept { return g_handlerDepth++ == 0; }
-
-void leaveHandler(bool outermost, std::exception_ptr failure) noexcept
-{
-    --g_handlerDepth;
-    if (!outermost) {
-        // The first failure is the one that ended the work; a later one is its consequence.
-        if (failure && !g_pendingFailure)
-            g_pendingFailure = std::move(failure);
-        return;
-    }
-    // A failure kept by an inner handler that nobody passed on still gets its report, once.
-    std::exception_ptr pending = std::exchange(g_pendingFailure, nullptr);
-    if (!failure)
-        failure = std::move(pending);
-    if (!failure)
-        return;
-    // No handler is running any more: whatever the report's own loop dispatches (a tick, a
-    // repaint) is an outermost handler again, with a report of its own.
-    try {
-        std::rethrow_exception(failure);
-    } catch (...) {
-        reportCurrentException();
-    }
-}
-
-} // namespace detail
-
-void passOnPendingFailure()
-{
-    if (g_pendingFailure)
-        std::rethrow_exception(std::exchange(g_pendingFailure, nullptr));
+    static QtReporter reporter;
+    return reporter;
 }
 
 } // namespace Huevane

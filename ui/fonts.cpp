@@ -1,5 +1,7 @@
 #include "fonts.h"
 
+#include "faces.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -10,6 +12,20 @@
 #endif
 
 namespace {
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The core's chain for a layout face, in Qt's strings.
+QStringList substitutesOf(std::string_view layoutFace)
+{
+    QStringList faces;
+    for (const std::string_view face : Colour::substitutesOf(layoutFace))
+        faces << fromView(face);
+    return faces;
+}
 
 #if defined(HUEVANE_HAVE_FONTCONFIG)
 // The face fontconfig picks for a family name, for a generic one ("monospace") the desktop's.
@@ -53,7 +69,7 @@ QString desktopFixedFace()
 // fixed-pitch layout face standing in for one of them would not be fixed-pitch. Only faces that
 // Qt itself would report as fixed-pitch are taken: the preferred ones first (for a Qt that counts
 // "dual" as fixed), then the desktop's monospace face, and failing both the first installed one
-// that writes Latin.
+// that writes Latin. The preferred ones are the core's chain for the layout's face.
 #if defined(HUEVANE_HAVE_FONTCONFIG)
 
 // What fontconfig lists for a pattern: the family names and the spacing of each installed face
@@ -190,9 +206,9 @@ FixedPitchChoice chooseFixedPitch(const QString &layoutFace, const QStringList &
 const FixedPitchChoice &fixedPitchChoice()
 {
     static const FixedPitchChoice choice = [] {
-        const QString layoutFace = QString::fromUtf16(layoutFixedPitchFace);
-        FixedPitchChoice chosen = chooseFixedPitch(
-            layoutFace, {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
+        const QString layoutFace = fromView(Colour::fixedPitchLayoutFace);
+        FixedPitchChoice chosen
+            = chooseFixedPitch(layoutFace, substitutesOf(Colour::fixedPitchLayoutFace));
         QFont::insertSubstitutions(layoutFace, chosen.substitutes);
         return chosen;
     }();
@@ -204,10 +220,10 @@ const FixedPitchChoice &fixedPitchChoice()
 void registerProportionalSubstitutes()
 {
     static const bool registered = [] {
-        QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                                   {QStringLiteral("IPAPGothic"),
-                                    QStringLiteral("Noto Sans CJK JP"),
-                                    QStringLiteral("Sans Serif")});
+        // Qt takes the first installed one itself; fontconfig's own default comes last.
+        QFont::insertSubstitutions(fromView(Colour::proportionalLayoutFace),
+                                   substitutesOf(Colour::proportionalLayoutFace)
+                                       << QStringLiteral("Sans Serif"));
         return true;
     }();
     Q_UNUSED(registered)

@@ -8,9 +8,6 @@
 
 #include <QString>
 
-// The layout's fixed-pitch face, the code panel's.
-inline constexpr char16_t layoutFixedPitchFace[] = u"ＭＳ ゴシック";
-
 // A fixed list, cheap enough to register while the window is built.
 void registerProportionalSubstitutes();
 

@@ -1,21 +1,12 @@
 #include "report.h"
 
+#include "reporting.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QStringView>
 
 namespace Huevane {
-
-QString reportText(const QString &message)
-{
-    if (message.isEmpty())
-        return message;
-    const QList<uint> codePoints = QStringView(message).right(2).toUcs4();
-    if (codePoints.isEmpty() || codePoints.last() <= u'.')
-        return message;
-    return message + u'.';
-}
 
 namespace {
 
@@ -45,11 +36,11 @@ private:
 
 } // namespace
 
-void showDefaultReport(const QString &message)
+void showDefaultReport(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical,
-                    QString::fromUtf16(applicationTitle),
-                    reportText(message),
+                    QString::fromUtf8(applicationTitle),
+                    text,
                     QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);

@@ -1,5 +1,6 @@
 #include "tpanel.h"
 
+#include "faces.h"
 #include "focuslist.h"
 #include "fontheight.h"
 #include "fonts.h"
@@ -41,7 +42,7 @@ QFont TPanel::drawingFont() const
     if (!m_drawingFontKnown) {
         m_drawingFont = captionFont();
         // Qt looks the name up again on every paint, lower-cased; given so, it is used as is.
-        if (m_drawingFont.family() == QStringView(layoutFixedPitchFace))
+        if (m_drawingFont.family().toStdString() == Colour::fixedPitchLayoutFace)
             m_drawingFont.setFamilies({fixedPitchFace().toLower()});
         m_drawingFontKnown = true;
     }

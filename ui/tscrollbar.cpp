@@ -1,6 +1,6 @@
 #include "tscrollbar.h"
 
-#include "failure.h"
+#include "slider.h"
 
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
@@ -19,10 +19,7 @@ TScrollBar::TScrollBar(QWidget *parent)
 
 void TScrollBar::setPosition(int value)
 {
-    setValue(value);
-    // The change handler ran inside setValue(), behind Qt's signal: a failure it kept ends the
-    // handler that set us, here.
-    Huevane::passOnPendingFailure();
+    Colour::applyPosition(this->value(), value, [this](int position) { setValue(position); });
 }
 
 void TScrollBar::paintEvent(QPaintEvent *event)
@@ -45,21 +42,13 @@ void TScrollBar::paintEvent(QPaintEvent *event)
 
 void TScrollBar::wheelEvent(QWheelEvent *event)
 {
-    // As on any scroll bar, turning the wheel down (or right) moves the thumb right; a notch is
-    // 120 units, and high-resolution wheels send fractions of one that add up.
+    // As on any scroll bar, turning the wheel down (or right) moves the thumb right. Qt counts
+    // both the wheel's turn up and its tilt left as positive.
     const QPoint delta = event->angleDelta();
     int units = delta.y() != 0 ? delta.y() : delta.x();
     if (event->inverted())
         units = -units;
-    m_wheelRemainder += units;
     event->accept();
-    constexpr int notch = QWheelEvent::DefaultDeltasPerStep;
-    while (m_wheelRemainder >= notch) {
-        m_wheelRemainder -= notch;
-        triggerAction(SliderSingleStepSub);
-    }
-    while (m_wheelRemainder <= -notch) {
-        m_wheelRemainder += notch;
-        triggerAction(SliderSingleStepAdd);
-    }
+    for (int steps = m_wheel.add(-units); steps != 0; steps += steps > 0 ? -1 : +1)
+        triggerAction(steps > 0 ? SliderSingleStepAdd : SliderSingleStepSub);
 }

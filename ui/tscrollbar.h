@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels.h"
+#include "slider.h"
 
 #include <QScrollBar>
 
@@ -24,5 +25,5 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    int m_wheelRemainder = 0;
+    Colour::WheelSteps m_wheel;
 };

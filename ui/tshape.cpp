@@ -39,12 +39,11 @@ void TShape::setBrushColor(const QColor &colour)
 
 void TShape::setFill(Colour::TColor colour)
 {
-    colour &= 0xFFFFFFu;
-    if (colour == m_fill)
-        return;
-    m_fill = colour;
-    update();
-    emit fillChanged(m_fill);
+    Colour::applyFill(m_fill, colour, [this](Colour::TColor fill) {
+        m_fill = fill;
+        update();
+        emit fillChanged(m_fill);
+    });
 }
 
 void TShape::drawPicture(QPainter &painter) const

@@ -47,7 +47,7 @@ void TTimer::start()
         return;
     m_timerId = startTimer(m_interval, Qt::PreciseTimer);
     if (m_timerId == 0)
-        throw Huevane::Failure("タイマーを取得できません");
+        throw Huevane::Failure(Huevane::Messages::noTimer);
 }
 
 void TTimer::stop()

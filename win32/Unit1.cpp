@@ -2,39 +2,41 @@
 
 #include "clipboard.h"
 #include "failure.h"
-#include "palette.h"
 #include "ramp.h"
 #include "trace.h"
 
-#include <string_view>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 
 TForm1 *Form1 = nullptr;
 
 namespace {
 
-constexpr UINT rampInterval = 50; // milliseconds per step of "Dark" and "Bright"
 constexpr int firstControlId = 100;
 constexpr wchar_t formClass[] = L"HuevaneTForm1";
 constexpr wchar_t applicationClass[] = L"HuevaneApplication";
 constexpr DWORD formStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD formExStyle = 0;
-// The outer top-left corner, at 96 dpi.
-constexpr int formLeft = 211;
-constexpr int formTop = 120;
 
-// A control's row of the layout; a name the layout lacks does not compile.
-consteval const Layout::Control &row(std::string_view name)
+std::unique_ptr<TControl> makeControl(const Layout::Control &row)
 {
-    for (const Layout::Control &control : Layout::controls) {
-        if (name == control.name)
-            return control;
+    switch (row.kind) {
+    case Layout::Kind::Shape:
+        return std::make_unique<TShape>(row);
+    case Layout::Kind::Label:
+        return std::make_unique<TLabel>(row);
+    case Layout::Kind::ScrollBar:
+        return std::make_unique<TScrollBar>(row);
+    case Layout::Kind::Button:
+        return std::make_unique<TButton>(row);
+    case Layout::Kind::Panel:
+        return std::make_unique<TPanel>(row);
     }
-    throw "no such control in the layout";
-}
-
-const Colour::Preset &preset(int swatchNumber)
-{
-    return Colour::presets[static_cast<std::size_t>(swatchNumber - 2)];
+    return nullptr;
 }
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
@@ -57,42 +59,18 @@ int systemDpi()
 } // namespace
 
 TForm1::TForm1()
-    : ScrollBar1(row("ScrollBar1"))
-    , ScrollBar2(row("ScrollBar2"))
-    , ScrollBar3(row("ScrollBar3"))
-    , Shape1(row("Shape1"))
-    , Shape2(row("Shape2"))
-    , Shape3(row("Shape3"))
-    , Shape4(row("Shape4"))
-    , Shape5(row("Shape5"))
-    , Shape6(row("Shape6"))
-    , Shape7(row("Shape7"))
-    , Shape8(row("Shape8"))
-    , Shape9(row("Shape9"))
-    , Shape10(row("Shape10"))
-    , Shape11(row("Shape11"))
-    , Shape12(row("Shape12"))
-    , Shape13(row("Shape13"))
-    , Shape14(row("Shape14"))
-    , Shape15(row("Shape15"))
-    , Shape16(row("Shape16"))
-    , Shape17(row("Shape17"))
-    , Button1(row("Button1"))
-    , Button3(row("Button3"))
-    , Label1(row("Label1"))
-    , Label2(row("Label2"))
-    , Label3(row("Label3"))
-    , Timer1(1)
-    , Timer2(2)
-    , Button2(row("Button2"))
-    , Panel1(row("Panel1"))
 {
-    m_controls = controlsInCreationOrder();
+    for (const Layout::Control &row : Layout::controls)
+        m_controls.push_back(makeControl(row));
+    for (std::size_t i = 0; i < m_channels.size(); ++i)
+        m_channels[i] = &controlOfKind<TScrollBar>(Colour::channelSliders[i]);
+    m_preview = &controlOfKind<TShape>(Colour::previewShape);
+    m_codePanel = &controlOfKind<TPanel>(Colour::codePanel);
     createWindow();
-    Timer1.attach(m_handle);
-    Timer1.setInterval(rampInterval);
-    Timer2.attach(m_handle);
-    Timer2.setInterval(rampInterval);
+    m_timer1.attach(m_handle);
+    m_timer1.setInterval(Colour::rampInterval);
+    m_timer2.attach(m_handle);
+    m_timer2.setInterval(Colour::rampInterval);
     bindEvents();
 }
 
@@ -100,11 +78,10 @@ TForm1::~TForm1()
 {
     // Destroying the window cuts a held press short; that release must reach no handler of a
     // form that is half gone: the event table ends here.
-    for (TControl *control : m_controls) {
-        if (auto *button = dynamic_cast<TButton *>(control)) {
-            button->OnMouseDown = nullptr;
-            button->OnMouseUp = nullptr;
-            button->OnClick = nullptr;
+    for (const Colour::Binding &binding : Colour::bindings) {
+        if (EventSource *source = eventSource(binding.control)) {
+            if (Handler *handler = source->handlerOf(binding.event))
+                *handler = nullptr;
         }
     }
     if (m_handle)
@@ -115,30 +92,35 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-std::vector<TControl *> TForm1::controlsInCreationOrder()
+TControl *TForm1::control(std::string_view name) const
 {
-    TControl *const members[]
-        = {&ScrollBar1, &ScrollBar2, &ScrollBar3, &Shape1,  &Shape2,  &Shape3,  &Shape4,
-           &Shape5,     &Shape6,     &Shape7,     &Shape8,  &Shape9,  &Shape10, &Shape11,
-           &Shape12,    &Shape13,    &Shape14,    &Shape15, &Shape16, &Shape17, &Button1,
-           &Button3,    &Label1,     &Label2,     &Label3,  &Button2, &Panel1};
-    std::vector<TControl *> ordered;
-    for (const Layout::Control &control : Layout::controls) {
-        for (TControl *member : members) {
-            if (&member->layout() == &control)
-                ordered.push_back(member);
-        }
+    for (const std::unique_ptr<TControl> &control : m_controls) {
+        if (name == control->layout().name)
+            return control.get();
     }
-    if (ordered.size() != std::size(members))
-        failStart("レイアウトとフォームが一致しません");
-    return ordered;
+    return nullptr;
+}
+
+template<typename Kind> Kind &TForm1::controlOfKind(std::string_view name) const
+{
+    auto *control = dynamic_cast<Kind *>(this->control(name));
+    if (!control)
+        throw Huevane::Failure(Huevane::Messages::layoutMismatch);
+    return *control;
+}
+
+EventSource *TForm1::eventSource(std::string_view name)
+{
+    if (name == "Timer1")
+        return &m_timer1;
+    if (name == "Timer2")
+        return &m_timer2;
+    return control(name);
 }
 
 void TForm1::createWindow()
 {
     WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = windowProc;
     windowClass.hInstance = instance();
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
@@ -155,8 +137,8 @@ void TForm1::createWindow()
                                                         GetSystemMetrics(SM_CXSMICON),
                                                         GetSystemMetrics(SM_CYSMICON),
                                                         LR_DEFAULTCOLOR));
-    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        failStart("ウィンドウクラスを登録できません");
+    if (!registerClass(windowClass))
+        failStart(Huevane::Messages::cannotRegisterWindowClass);
 
     WNDCLASSEXW ownerClass{};
     ownerClass.cbSize = sizeof ownerClass;
@@ -164,7 +146,7 @@ void TForm1::createWindow()
     ownerClass.hInstance = instance();
     ownerClass.lpszClassName = applicationClass;
     if (!RegisterClassExW(&ownerClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        failStart("ウィンドウクラスを登録できません");
+        failStart(Huevane::Messages::cannotRegisterWindowClass);
     m_clipboardOwner = CreateWindowExW(0,
                                        applicationClass,
                                        Layout::caption,
@@ -178,31 +160,37 @@ void TForm1::createWindow()
                                        instance(),
                                        nullptr);
     if (!m_clipboardOwner)
-        failStart("ウィンドウを作成できません");
+        failStart(Huevane::Messages::cannotCreateWindow);
 
     m_handle = CreateWindowExW(formExStyle,
                                formClass,
                                Layout::caption,
                                formStyle,
-                               formLeft,
-                               formTop,
+                               Colour::formLeft,
+                               Colour::formTop,
                                Layout::clientWidth,
                                Layout::clientHeight,
                                nullptr,
                                nullptr,
                                instance(),
-                               this);
+                               static_cast<Window *>(this));
     if (!m_handle)
-        failStart("ウィンドウを作成できません");
+        failStart(Huevane::Messages::cannotCreateWindow);
 
     int id = firstControlId;
-    for (TControl *control : m_controls)
-        control->create(*this, m_handle, id++);
+    for (const std::unique_ptr<TControl> &control : m_controls) {
+        control->create(m_handle, id++);
+        if (auto *graphic = dynamic_cast<TGraphicControl *>(control.get()))
+            m_graphics.push_back(graphic);
+    }
     // The focus list in tab order; shapes and labels never take the focus.
     for (int order = 0; order < Layout::focusListSize; ++order) {
-        for (TControl *control : m_controls) {
-            if (control->layout().tabOrder == order)
-                m_focusList.push_back(control);
+        for (const std::unique_ptr<TControl> &control : m_controls) {
+            if (control->layout().tabOrder == order) {
+                m_focusList.push_back(control.get());
+                m_focusStops.push_back(
+                    {control->isTabStop(), dynamic_cast<TScrollBar *>(control.get()) != nullptr});
+            }
         }
     }
     applyScale(systemDpi());
@@ -223,12 +211,12 @@ void TForm1::applyScale(int dpi)
             scale.factor = static_cast<double>(height) / designHeight;
     }
     m_scale = scale;
-    for (TControl *control : m_controls) {
+    for (const std::unique_ptr<TControl> &control : m_controls) {
         const Layout::Control &l = control->layout();
         const wchar_t *face = l.face ? l.face : Layout::windowFace;
         control->applyScale(scale, m_fonts.get(face, l.fontHeight, l.bold, scale));
     }
-    const RECT frame = frameFor(scale, scale.px(formLeft), scale.px(formTop));
+    const RECT frame = frameFor(scale, scale.px(Colour::formLeft), scale.px(Colour::formTop));
     SetWindowPos(m_handle,
                  nullptr,
                  frame.left,
@@ -255,33 +243,20 @@ RECT TForm1::frameFor(const Scale &scale, int left, int top) const
 
 void TForm1::bindEvents()
 {
-    // The complete event table: no other control, nor the window itself, has a handler.
-    ScrollBar1.OnChange = &TForm1::ScrollBar1Change;
-    ScrollBar2.OnChange = &TForm1::ScrollBar2Change;
-    ScrollBar3.OnChange = &TForm1::ScrollBar3Change;
-    Shape2.OnMouseDown = &TForm1::Shape2MouseDown;
-    Shape3.OnMouseDown = &TForm1::Shape3MouseDown;
-    Shape4.OnMouseDown = &TForm1::Shape4MouseDown;
-    Shape5.OnMouseDown = &TForm1::Shape5MouseDown;
-    Shape6.OnMouseDown = &TForm1::Shape6MouseDown;
-    Shape7.OnMouseDown = &TForm1::Shape7MouseDown;
-    Shape8.OnMouseDown = &TForm1::Shape8MouseDown;
-    Shape9.OnMouseDown = &TForm1::Shape9MouseDown;
-    Shape10.OnMouseDown = &TForm1::Shape10MouseDown;
-    Shape11.OnMouseDown = &TForm1::Shape11MouseDown;
-    Shape12.OnMouseDown = &TForm1::Shape12MouseDown;
-    Shape13.OnMouseDown = &TForm1::Shape13MouseDown;
-    Shape14.OnMouseDown = &TForm1::Shape14MouseDown;
-    Shape15.OnMouseDown = &TForm1::Shape15MouseDown;
-    Shape16.OnMouseDown = &TForm1::Shape16MouseDown;
-    Shape17.OnMouseDown = &TForm1::Shape17MouseDown;
-    Button2.OnMouseDown = &TForm1::Button2MouseDown;
-    Button2.OnMouseUp = &TForm1::Button2MouseUp;
-    Button3.OnMouseDown = &TForm1::Button3MouseDown;
-    Button3.OnMouseUp = &TForm1::Button3MouseUp;
-    Timer1.OnTimer = &TForm1::Timer1Timer;
-    Timer2.OnTimer = &TForm1::Timer2Timer;
-    Button1.OnClick = &TForm1::Button1Click;
+    for (const Colour::Binding &binding : Colour::bindings) {
+        EventSource *source = eventSource(binding.control);
+        Handler *handler = source ? source->handlerOf(binding.event) : nullptr;
+        if (!handler)
+            failStart(Huevane::Messages::layoutMismatch);
+        *handler = [this, &binding] {
+            Huevane::guarded([&] {
+                Colour::runBinding(binding, *this);
+                // What a listening debugger (the tests) waits for.
+                if (binding.operation == Colour::Operation::Refresh)
+                    Huevane::trace("refresh " + Colour::colourCodeOf(channels()));
+            });
+        };
+    }
 }
 
 void TForm1::show()
@@ -292,9 +267,9 @@ void TForm1::show()
 
 TControl *TForm1::controlOf(HWND window) const
 {
-    for (TControl *control : m_controls) {
+    for (const std::unique_ptr<TControl> &control : m_controls) {
         if (control->handle() == window)
-            return control;
+            return control.get();
     }
     return nullptr;
 }
@@ -308,19 +283,6 @@ int TForm1::focusIndex(HWND window) const
     return -1;
 }
 
-void TForm1::moveFocus(int step, bool tabStopsOnly)
-{
-    const int count = static_cast<int>(m_focusList.size());
-    const int current = focusIndex(GetFocus());
-    if (count == 0 || current < 0)
-        return;
-    int next = current;
-    do {
-        next = (next + step + count) % count;
-    } while (next != current && tabStopsOnly && !m_focusList[next]->isTabStop());
-    SetFocus(m_focusList[next]->handle());
-}
-
 bool TForm1::preTranslate(const MSG &message)
 {
     if (message.message != WM_KEYDOWN)
@@ -328,28 +290,13 @@ bool TForm1::preTranslate(const MSG &message)
     const int index = focusIndex(message.hwnd);
     if (index < 0)
         return false;
-    TControl *focused = m_focusList[index];
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool control = GetKeyState(VK_CONTROL) < 0;
-    const bool onSlider = dynamic_cast<TScrollBar *>(focused) != nullptr;
     switch (message.wParam) {
-    case VK_TAB:
-        if (control)
-            return false;
-        moveFocus(shift ? -1 : +1, true);
-        return true;
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-        // A slider takes the arrows itself, as scroll actions.
-        if (onSlider || shift || control)
-            return false;
-        moveFocus(message.wParam == VK_RIGHT || message.wParam == VK_DOWN ? +1 : -1, false);
-        return true;
     case VK_RETURN: {
         // Enter clicks the focused push button on every press, the keyboard's repeats of a
         // held key included, as the Qt window does; elsewhere it does nothing.
+        TControl *focused = m_focusList[static_cast<std::size_t>(index)];
         if (auto *button = dynamic_cast<TButton *>(focused); button && !shift && !control) {
             const int id = GetDlgCtrlID(button->handle());
             SendMessageW(m_handle,
@@ -362,33 +309,41 @@ bool TForm1::preTranslate(const MSG &message)
     case VK_ESCAPE:
         return true;
     default:
-        return false;
+        break;
     }
-}
-
-LRESULT CALLBACK TForm1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        auto *create = reinterpret_cast<CREATESTRUCTW *>(lParam);
-        auto *form = static_cast<TForm1 *>(create->lpCreateParams);
-        form->m_handle = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    auto *form = reinterpret_cast<TForm1 *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form)
-        return DefWindowProcW(window, message, wParam, lParam);
-    LRESULT result = 0;
-    bool answered = false;
-    Huevane::guarded([&] {
-        result = form->message(message, wParam, lParam);
-        answered = true;
+    constexpr std::pair<WPARAM, Colour::FocusKey> focusKeys[] = {
+        {VK_TAB, Colour::FocusKey::Tab},
+        {VK_LEFT, Colour::FocusKey::Left},
+        {VK_UP, Colour::FocusKey::Up},
+        {VK_RIGHT, Colour::FocusKey::Right},
+        {VK_DOWN, Colour::FocusKey::Down},
+    };
+    const auto key = std::find_if(std::begin(focusKeys), std::end(focusKeys), [&](const auto &k) {
+        return k.first == message.wParam;
     });
-    return answered ? result : 0;
+    if (key == std::end(focusKeys))
+        return false;
+    const std::optional<int> next
+        = Colour::focusAfterKey(m_focusStops, index, key->second, shift, control);
+    if (!next)
+        return false;
+    SetFocus(m_focusList[static_cast<std::size_t>(*next)]->handle());
+    return true;
 }
 
 LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_PAINT:
+        paintGraphics();
+        return 0;
+    // The class has no double clicks: the second press of one arrives as a press.
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (TGraphicControl *graphic = graphicAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+            graphic->press();
+        return 0;
     case WM_HSCROLL:
         if (auto *bar = dynamic_cast<TScrollBar *>(controlOf(reinterpret_cast<HWND>(lParam))))
             bar->scroll(LOWORD(wParam));
@@ -396,14 +351,14 @@ LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
             if (auto *button = dynamic_cast<TButton *>(controlOf(reinterpret_cast<HWND>(lParam))))
-                button->fire(button->OnClick);
+                button->click();
         }
         return 0;
     case WM_TIMER:
-        if (wParam == Timer1.id() && Timer1.OnTimer)
-            (this->*Timer1.OnTimer)();
-        else if (wParam == Timer2.id() && Timer2.OnTimer)
-            (this->*Timer2.OnTimer)();
+        if (wParam == m_timer1.id())
+            m_timer1.tick();
+        else if (wParam == m_timer2.id())
+            m_timer2.tick();
         return 0;
     case WM_ACTIVATE:
         // The focus comes back to the control that last had it, at first "Clipboard".
@@ -433,82 +388,80 @@ LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_DESTROY:
-        Timer1.setEnabled(false);
-        Timer2.setEnabled(false);
+        m_timer1.setEnabled(false);
+        m_timer2.setEnabled(false);
         PostQuitMessage(0);
         return 0;
-    case WM_NCDESTROY: {
-        HWND window = m_handle;
-        m_handle = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
     default:
-        return DefWindowProcW(m_handle, message, wParam, lParam);
+        if (message == controlBoxMessage())
+            return controlBox(wParam);
+        return platformMessage(message, wParam, lParam);
     }
 }
 
-// --- Handlers ----------------------------------------------------------------------------------
-
-Colour::Channels TForm1::channels() { return {ScrollBar1, ScrollBar2, ScrollBar3}; }
-
-Colour::Outputs TForm1::outputs() { return {Shape1, Panel1}; }
-
-void TForm1::Shape2MouseDown() { selectSwatch(Shape2, 2); }
-void TForm1::Shape3MouseDown() { selectSwatch(Shape3, 3); }
-void TForm1::Shape4MouseDown() { selectSwatch(Shape4, 4); }
-void TForm1::Shape5MouseDown() { selectSwatch(Shape5, 5); }
-void TForm1::Shape6MouseDown() { selectSwatch(Shape6, 6); }
-void TForm1::Shape7MouseDown() { selectSwatch(Shape7, 7); }
-void TForm1::Shape8MouseDown() { selectSwatch(Shape8, 8); }
-void TForm1::Shape9MouseDown() { selectSwatch(Shape9, 9); }
-void TForm1::Shape10MouseDown() { selectSwatch(Shape10, 10); }
-void TForm1::Shape11MouseDown() { selectSwatch(Shape11, 11); }
-void TForm1::Shape12MouseDown() { selectSwatch(Shape12, 12); }
-void TForm1::Shape13MouseDown() { selectSwatch(Shape13, 13); }
-void TForm1::Shape14MouseDown() { selectSwatch(Shape14, 14); }
-void TForm1::Shape15MouseDown() { selectSwatch(Shape15, 15); }
-void TForm1::Shape16MouseDown() { selectSwatch(Shape16, 16); }
-void TForm1::Shape17MouseDown() { selectSwatch(Shape17, 17); }
-void TForm1::ScrollBar1Change() { refreshColour(); }
-void TForm1::ScrollBar2Change() { refreshColour(); }
-void TForm1::ScrollBar3Change() { refreshColour(); }
-void TForm1::Timer1Timer() { rampStep(Colour::darkenStep); }
-void TForm1::Button2MouseUp() { enableTimer(Timer1, false); }
-void TForm1::Button2MouseDown() { enableTimer(Timer1, true); }
-void TForm1::Timer2Timer() { rampStep(Colour::brightenStep); }
-void TForm1::Button3MouseDown() { enableTimer(Timer2, true); }
-void TForm1::Button3MouseUp() { enableTimer(Timer2, false); }
-void TForm1::Button1Click() { exportCode(); }
-
-void TForm1::refreshColour()
+void TForm1::paintGraphics()
 {
-    Huevane::guarded([this] {
-        Colour::refresh(channels(), outputs());
-        Huevane::trace("refresh " + Colour::colourCodeOf(channels()));
-    });
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_handle, &ps);
+    for (const TGraphicControl *graphic : m_graphics) {
+        const RECT &box = graphic->box();
+        RECT overlap;
+        if (!IntersectRect(&overlap, &ps.rcPaint, &box))
+            continue;
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+        SetViewportOrgEx(dc, box.left, box.top, nullptr);
+        graphic->paint(dc);
+        RestoreDC(dc, saved);
+    }
+    EndPaint(m_handle, &ps);
 }
 
-void TForm1::selectSwatch(const TShape &swatch, int swatchNumber)
+TGraphicControl *TForm1::graphicAt(POINT point) const
 {
-    Huevane::guarded(
-        [&] { Colour::selectSwatch(swatch.fill(), preset(swatchNumber), channels(), outputs()); });
+    for (TGraphicControl *graphic : m_graphics) {
+        if (PtInRect(&graphic->box(), point))
+            return graphic;
+    }
+    return nullptr;
 }
 
-void TForm1::rampStep(int step)
+UINT TForm1::controlBoxMessage()
 {
-    Huevane::guarded([&] { Colour::rampStep(channels(), step); });
+    static const UINT message = RegisterWindowMessageW(L"HuevaneControlBox");
+    return message;
 }
 
-void TForm1::enableTimer(TTimer &timer, bool enabled)
+LRESULT TForm1::controlBox(WPARAM row) const
 {
-    Huevane::guarded([&] { timer.setEnabled(enabled); });
+    if (row >= m_controls.size())
+        return -1;
+    const RECT &box = m_controls[row]->box();
+    const auto edge = [](LONG value, int shift) {
+        return static_cast<LRESULT>(static_cast<std::uint16_t>(value)) << shift;
+    };
+    return edge(box.left, 0) | edge(box.top, 16) | edge(box.right, 32) | edge(box.bottom, 48);
+}
+
+// --- The operations of the event table --------------------------------------------------------
+
+Colour::Channels TForm1::channels() { return {*m_channels[0], *m_channels[1], *m_channels[2]}; }
+
+Colour::Outputs TForm1::outputs() { return {*m_preview, *m_codePanel}; }
+
+Colour::TColor TForm1::swatchFill(std::string_view swatch)
+{
+    return controlOfKind<TShape>(swatch).fill();
+}
+
+void TForm1::setTimerEnabled(int timer, bool enabled)
+{
+    (timer == 1 ? m_timer1 : m_timer2).setEnabled(enabled);
 }
 
 void TForm1::exportCode()
 {
-    Huevane::guarded([this] {
-        const std::string code = Panel1.caption();
-        Huevane::setClipboardText(m_clipboardOwner, code);
-        Huevane::trace("copied " + code);
-    });
+    const std::string code = m_codePanel->caption();
+    Huevane::setClipboardText(m_clipboardOwner, code);
+    Huevane::trace("copied " + code);
 }

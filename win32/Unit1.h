@@ -3,118 +3,74 @@
 #include "channels.h"
 #include "controls.h"
 #include "fonts.h"
+#include "form.h"
 #include "scale.h"
+#include "window.h"
 
 #include <windows.h>
 
 #include <array>
+#include <memory>
+#include <string_view>
 #include <vector>
 
-namespace Colour {
-struct Preset;
-}
-
 // The one main window, built from the layout table that is generated from the form the Qt
-// front-end uses. Its controls are real child windows; its methods are the event handlers,
-// bound in bindEvents() once every control holds its start value.
-class TForm1
+// front-end uses, one control for each row: the sliders, buttons and code panel are child
+// windows, the shapes and labels graphic controls that the form draws itself. Its handlers are the
+// rows of the core's event table, bound in bindEvents() once every control holds its start value.
+class TForm1 final : public Window, private Colour::FormOperations
 {
 public:
     TForm1();
-    ~TForm1();
-    TForm1(const TForm1 &) = delete;
-    TForm1 &operator=(const TForm1 &) = delete;
+    ~TForm1() override;
 
-    HWND handle() const { return m_handle; }
     void show();
     // Keys the window's focus list takes before the focused control sees them (Tab, the arrows
     // on a button or the code panel, Enter on a button). True when the key was taken.
     bool preTranslate(const MSG &message);
 
-    void Shape2MouseDown();
-    void Shape3MouseDown();
-    void Shape4MouseDown();
-    void Shape5MouseDown();
-    void Shape6MouseDown();
-    void Shape7MouseDown();
-    void Shape8MouseDown();
-    void Shape9MouseDown();
-    void Shape10MouseDown();
-    void Shape11MouseDown();
-    void Shape12MouseDown();
-    void Shape13MouseDown();
-    void Shape14MouseDown();
-    void Shape15MouseDown();
-    void Shape16MouseDown();
-    void Shape17MouseDown();
-    void ScrollBar1Change();
-    void ScrollBar2Change();
-    void ScrollBar3Change();
-    void Timer1Timer();
-    void Button2MouseUp();
-    void Button2MouseDown();
-    void Timer2Timer();
-    void Button3MouseDown();
-    void Button3MouseUp();
-    void Button1Click();
+    // The control of that name in the layout; null for none.
+    TControl *control(std::string_view name) const;
 
-    TScrollBar ScrollBar1;
-    TScrollBar ScrollBar2;
-    TScrollBar ScrollBar3;
-    TShape Shape1;
-    TShape Shape2;
-    TShape Shape3;
-    TShape Shape4;
-    TShape Shape5;
-    TShape Shape6;
-    TShape Shape7;
-    TShape Shape8;
-    TShape Shape9;
-    TShape Shape10;
-    TShape Shape11;
-    TShape Shape12;
-    TShape Shape13;
-    TShape Shape14;
-    TShape Shape15;
-    TShape Shape16;
-    TShape Shape17;
-    TButton Button1;
-    TButton Button3;
-    TLabel Label1;
-    TLabel Label2;
-    TLabel Label3;
-    TTimer Timer1;
-    TTimer Timer2;
-    TButton Button2;
-    TPanel Panel1;
+    // Asks the window where a control of the layout lies, for a test or tool outside the
+    // process, which cannot see the controls that have no window: wParam is the control's row
+    // of the layout; the answer its box in the client area, left, top, right and bottom in 16
+    // bits each from the lowest, or -1 for no such row.
+    static UINT controlBoxMessage();
 
 private:
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT message(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    std::vector<TControl *> controlsInCreationOrder();
     void createWindow();
     void applyScale(int dpi);
     RECT frameFor(const Scale &scale, int left, int top) const;
     void bindEvents();
-    void moveFocus(int step, bool tabStopsOnly);
+    void paintGraphics();
+    TGraphicControl *graphicAt(POINT point) const;
+    LRESULT controlBox(WPARAM row) const;
+    EventSource *eventSource(std::string_view name);
+    template<typename Kind> Kind &controlOfKind(std::string_view name) const;
     int focusIndex(HWND window) const;
     TControl *controlOf(HWND window) const;
 
-    Colour::Channels channels();
-    Colour::Outputs outputs();
-    void refreshColour();
-    void selectSwatch(const TShape &swatch, int swatchNumber);
-    void rampStep(int step);
-    void enableTimer(TTimer &timer, bool enabled);
-    void exportCode();
+    Colour::Channels channels() override;
+    Colour::Outputs outputs() override;
+    Colour::TColor swatchFill(std::string_view swatch) override;
+    void setTimerEnabled(int timer, bool enabled) override;
+    void exportCode() override;
 
-    HWND m_handle = nullptr;
     HWND m_clipboardOwner = nullptr; // hidden: the clipboard is opened in its name
     Scale m_scale;
     FontCache m_fonts;
-    std::vector<TControl *> m_controls;  // creation order
-    std::vector<TControl *> m_focusList; // tab order, the code panel included
+    std::vector<std::unique_ptr<TControl>> m_controls; // creation order
+    std::vector<TGraphicControl *> m_graphics;         // drawn by the form, in creation order
+    std::vector<TControl *> m_focusList;               // tab order, the code panel included
+    std::vector<Colour::FocusStop> m_focusStops;       // the same, as the focus ring sees it
+    std::array<TScrollBar *, 3> m_channels{};
+    TShape *m_preview = nullptr;
+    TPanel *m_codePanel = nullptr;
+    TTimer m_timer1{1};
+    TTimer m_timer2{2};
     HWND m_lastFocus = nullptr;
 };
 

@@ -14,7 +14,7 @@ public:
     explicit OpenClipboardScope(HWND owner)
     {
         if (!OpenClipboard(owner))
-            throw Failure("クリップボードを開くことができません");
+            throw Failure(Messages::cannotOpenClipboard);
     }
     ~OpenClipboardScope() { CloseClipboard(); }
     OpenClipboardScope(const OpenClipboardScope &) = delete;
@@ -29,11 +29,11 @@ void setClipboardText(HWND owner, const std::string &text)
     const std::size_t size = text.size() + 1;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, size);
     if (!block)
-        throw Failure("メモリが不足しています");
+        throw Failure(Messages::outOfMemory);
     void *bytes = GlobalLock(block);
     if (!bytes) {
         GlobalFree(block);
-        throw Failure("メモリが不足しています");
+        throw Failure(Messages::outOfMemory);
     }
     std::memcpy(bytes, text.c_str(), size);
     GlobalUnlock(block);

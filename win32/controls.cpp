@@ -1,6 +1,5 @@
 #include "controls.h"
 
-#include "Unit1.h"
 #include "failure.h"
 #include "trace.h"
 
@@ -22,50 +21,14 @@ std::string narrowed(const wchar_t *text)
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
-// A child window of one of the platform's own classes, subclassed so that `proc` sees its
-// messages first: the platform's procedure goes to `platformProc`, and `self` is found again
-// through the window's property `property`.
-HWND makeSubclassedChild(HWND parent,
-                         int id,
-                         const wchar_t *windowClass,
-                         const wchar_t *text,
-                         DWORD style,
-                         const wchar_t *property,
-                         void *self,
-                         WNDPROC proc,
-                         WNDPROC &platformProc)
-{
-    HWND window = CreateWindowExW(0,
-                                  windowClass,
-                                  text,
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | style,
-                                  0,
-                                  0,
-                                  0,
-                                  0,
-                                  parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  instance(),
-                                  nullptr);
-    if (!window)
-        return nullptr;
-    SetPropW(window, property, self);
-    platformProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
-    return window;
-}
-
 } // namespace
 
 // --- TControl ----------------------------------------------------------------------------------
 
-void TControl::create(TForm1 &form, HWND parent, int id)
+void TControl::create(HWND parent, int id)
 {
-    m_form = &form;
-    m_handle = makeWindow(parent, id);
-    if (!m_handle)
-        throw Huevane::Failure("ウィンドウを作成できません");
-    SetWindowLongPtrW(m_handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (!makeWindow(parent, id))
+        throw Huevane::Failure(Huevane::Messages::cannotCreateWindow);
 }
 
 void TControl::applyScale(const Scale &scale, HFONT font)
@@ -73,13 +36,13 @@ void TControl::applyScale(const Scale &scale, HFONT font)
     m_scale = scale;
     m_font = font;
     const Layout::Control &l = m_layout;
-    const RECT box = scale.rect(l.left, l.top, l.width, l.height);
+    m_box = scale.rect(l.left, l.top, l.width, l.height);
     SetWindowPos(m_handle,
                  nullptr,
-                 box.left,
-                 box.top,
-                 box.right - box.left,
-                 box.bottom - box.top,
+                 m_box.left,
+                 m_box.top,
+                 m_box.right - m_box.left,
+                 m_box.bottom - m_box.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(m_handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     InvalidateRect(m_handle, nullptr, TRUE);
@@ -87,29 +50,14 @@ void TControl::applyScale(const Scale &scale, HFONT font)
 
 void TControl::traceFocus() const { Huevane::trace(std::string("focus ") + m_layout.name); }
 
-void TControl::fire(Handler handler) const
-{
-    if (handler && m_form)
-        (m_form->*handler)();
-}
-
-void TControl::registerClass(const wchar_t *name)
-{
-    WNDCLASSEXW windowClass{};
-    if (GetClassInfoExW(instance(), name, &windowClass))
-        return;
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = customProc;
-    windowClass.hInstance = instance();
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = name;
-    if (!RegisterClassExW(&windowClass))
-        throw Huevane::Failure("ウィンドウクラスを登録できません");
-}
-
 HWND TControl::makeCustom(const wchar_t *className, HWND parent, int id, DWORD style)
 {
-    registerClass(className);
+    WNDCLASSEXW windowClass{};
+    windowClass.hInstance = instance();
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = className;
+    if (!registerClass(windowClass))
+        throw Huevane::Failure(Huevane::Messages::cannotRegisterWindowClass);
     return CreateWindowExW(0,
                            className,
                            m_layout.text ? m_layout.text : L"",
@@ -121,54 +69,62 @@ HWND TControl::makeCustom(const wchar_t *className, HWND parent, int id, DWORD s
                            parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            instance(),
-                           this);
+                           static_cast<Window *>(this));
 }
 
-LRESULT TControl::message(UINT message, WPARAM wParam, LPARAM lParam)
+HWND TControl::makePlatform(const wchar_t *className, HWND parent, int id, DWORD style)
 {
-    return DefWindowProcW(m_handle, message, wParam, lParam);
+    HWND window = CreateWindowExW(0,
+                                  className,
+                                  m_layout.text ? m_layout.text : L"",
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | style,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                  instance(),
+                                  nullptr);
+    if (window)
+        subclass(window);
+    return window;
 }
 
-LRESULT CALLBACK TControl::customProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// --- TGraphicControl ---------------------------------------------------------------------------
+
+void TGraphicControl::create(HWND parent, int) { m_parent = parent; }
+
+void TGraphicControl::applyScale(const Scale &scale, HFONT font)
 {
-    if (message == WM_NCCREATE) {
-        auto *create = reinterpret_cast<CREATESTRUCTW *>(lParam);
-        auto *control = static_cast<TControl *>(create->lpCreateParams);
-        control->m_handle = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
-    }
-    auto *control = reinterpret_cast<TControl *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!control)
-        return DefWindowProcW(window, message, wParam, lParam);
-    LRESULT result = 0;
-    bool answered = false;
-    Huevane::guarded([&] {
-        result = control->message(message, wParam, lParam);
-        answered = true;
-    });
-    return answered ? result : 0;
+    invalidate();
+    m_scale = scale;
+    m_font = font;
+    const Layout::Control &l = m_layout;
+    m_box = scale.rect(l.left, l.top, l.width, l.height);
+    invalidate();
 }
+
+void TGraphicControl::invalidate() const { InvalidateRect(m_parent, &m_box, FALSE); }
 
 // --- TShape ------------------------------------------------------------------------------------
 
-HWND TShape::makeWindow(HWND parent, int id) { return makeCustom(L"HuevaneShape", parent, id, 0); }
-
 void TShape::setFill(Colour::TColor colour)
 {
-    colour &= 0xFFFFFFu;
-    if (colour == m_fill)
-        return;
-    m_fill = colour;
-    // Painted once the event is done: several writes in one event show only the last.
-    InvalidateRect(m_handle, nullptr, FALSE);
+    Colour::applyFill(m_fill, colour, [this](Colour::TColor fill) {
+        m_fill = fill;
+        invalidate();
+    });
 }
 
 void TShape::paint(HDC dc) const
 {
-    RECT box;
-    GetClientRect(m_handle, &box);
-    if (m_layout.roundRect)
+    const int width = m_box.right - m_box.left;
+    const int height = m_box.bottom - m_box.top;
+    if (m_layout.roundRect) {
+        const RECT box{0, 0, width, height};
         FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    }
     // A colour value has red in the low byte, as a COLORREF has.
     HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(m_fill));
     HPEN pen = CreatePen(PS_INSIDEFRAME, m_scale.line(), RGB(0, 0, 0));
@@ -176,88 +132,52 @@ void TShape::paint(HDC dc) const
     HGDIOBJ oldPen = SelectObject(dc, pen);
     if (m_layout.roundRect) {
         // Corners follow an ellipse a quarter of the smaller side across.
-        const int corner = std::min(box.right, box.bottom) / 4;
-        RoundRect(dc, 0, 0, box.right, box.bottom, corner, corner);
+        const int corner = std::min(width, height) / 4;
+        RoundRect(dc, 0, 0, width, height, corner, corner);
     } else {
-        Rectangle(dc, 0, 0, box.right, box.bottom);
+        Rectangle(dc, 0, 0, width, height);
     }
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(pen);
     DeleteObject(brush);
-}
-
-LRESULT TShape::message(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_handle, &ps);
-        paint(dc);
-        EndPaint(m_handle, &ps);
-        if (m_layout.tabOrder < 0 && !m_layout.roundRect) {
-            char line[32];
-            wsprintfA(line, "paint preview %06X", static_cast<unsigned>(m_fill));
-            Huevane::trace(line);
-        }
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    // The class has no double clicks: the second press of one arrives as a press.
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        fire(OnMouseDown);
-        return 0;
-    default:
-        return TControl::message(message, wParam, lParam);
+    if (m_layout.tabOrder < 0 && !m_layout.roundRect) {
+        char line[32];
+        wsprintfA(line, "paint preview %06X", static_cast<unsigned>(m_fill));
+        Huevane::trace(line);
     }
 }
 
 // --- TLabel ------------------------------------------------------------------------------------
 
-HWND TLabel::makeWindow(HWND parent, int id) { return makeCustom(L"HuevaneLabel", parent, id, 0); }
-
 void TLabel::applyScale(const Scale &scale, HFONT font)
 {
-    TControl::applyScale(scale, font);
+    TGraphicControl::applyScale(scale, font);
     const std::wstring text = m_layout.text ? m_layout.text : L"";
     if (text.empty())
         return;
-    HDC dc = GetDC(m_handle);
+    HDC dc = GetDC(m_parent);
     HGDIOBJ previous = SelectObject(dc, font);
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     SelectObject(dc, previous);
-    ReleaseDC(m_handle, dc);
-    SetWindowPos(
-        m_handle, nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ReleaseDC(m_parent, dc);
+    invalidate();
+    m_box.right = m_box.left + extent.cx;
+    m_box.bottom = m_box.top + extent.cy;
+    invalidate();
 }
 
-LRESULT TLabel::message(UINT message, WPARAM wParam, LPARAM lParam)
+void TLabel::paint(HDC dc) const
 {
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_handle, &ps);
-        RECT box;
-        GetClientRect(m_handle, &box);
-        FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
-        HGDIOBJ previous = SelectObject(dc, m_font);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        const std::wstring text = m_layout.text ? m_layout.text : L"";
-        TextOutW(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
-        SelectObject(dc, previous);
-        EndPaint(m_handle, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return TControl::message(message, wParam, lParam);
-    }
+    const RECT box{0, 0, m_box.right - m_box.left, m_box.bottom - m_box.top};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    HGDIOBJ previous = SelectObject(dc, m_font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    const std::wstring text = m_layout.text ? m_layout.text : L"";
+    TextOutW(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(dc, previous);
 }
 
 // --- TPanel ------------------------------------------------------------------------------------
@@ -328,7 +248,7 @@ LRESULT TPanel::message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     default:
-        return TControl::message(message, wParam, lParam);
+        return platformMessage(message, wParam, lParam);
     }
 }
 
@@ -336,15 +256,7 @@ LRESULT TPanel::message(UINT message, WPARAM wParam, LPARAM lParam)
 
 HWND TScrollBar::makeWindow(HWND parent, int id)
 {
-    HWND bar = makeSubclassedChild(parent,
-                                   id,
-                                   L"SCROLLBAR",
-                                   L"",
-                                   SBS_HORZ,
-                                   L"HuevaneScrollBar",
-                                   this,
-                                   subclassProc,
-                                   m_platformProc);
+    HWND bar = makePlatform(L"SCROLLBAR", parent, id, SBS_HORZ);
     if (!bar)
         return nullptr;
     // No page: the thumb is the standard size and every position up to 255 can be reached.
@@ -359,51 +271,40 @@ HWND TScrollBar::makeWindow(HWND parent, int id)
     return bar;
 }
 
-LRESULT CALLBACK TScrollBar::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TScrollBar::message(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto *bar = static_cast<TScrollBar *>(GetPropW(window, L"HuevaneScrollBar"));
-    if (!bar)
-        return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) {
-        // As on any scroll bar, turning the wheel down (or right) moves the thumb right; a notch
-        // is one line action, and high-resolution wheels send fractions of one that add up.
+    switch (message) {
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+        // As on any scroll bar, turning the wheel down (or tilting it right) moves the thumb
+        // right.
         const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-        Huevane::guarded([&] { bar->wheel(message == WM_MOUSEWHEEL ? -delta : delta); });
+        for (int steps = m_wheel.add(message == WM_MOUSEWHEEL ? -delta : delta); steps != 0;
+             steps += steps > 0 ? -1 : +1)
+            scroll(steps > 0 ? SB_LINERIGHT : SB_LINELEFT);
         return 0;
     }
-    const LRESULT result = CallWindowProcW(bar->m_platformProc, window, message, wParam, lParam);
-    if (message == WM_SETFOCUS)
-        Huevane::guarded([bar] { bar->traceFocus(); });
-    if (message == WM_NCDESTROY)
-        RemovePropW(window, L"HuevaneScrollBar");
-    return result;
+    case WM_SETFOCUS: {
+        const LRESULT result = platformMessage(message, wParam, lParam);
+        traceFocus();
+        return result;
+    }
+    default:
+        return platformMessage(message, wParam, lParam);
+    }
 }
 
 void TScrollBar::setPosition(int value)
 {
-    value = Colour::clampChannel(value);
-    if (value == m_position)
-        return;
-    m_position = value;
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_POS;
-    info.nPos = value;
-    SetScrollInfo(m_handle, SB_CTL, &info, TRUE);
-    fire(OnChange);
-}
-
-void TScrollBar::wheel(int rightwards)
-{
-    m_wheelRemainder += rightwards;
-    while (m_wheelRemainder >= WHEEL_DELTA) {
-        m_wheelRemainder -= WHEEL_DELTA;
-        scroll(SB_LINERIGHT);
-    }
-    while (m_wheelRemainder <= -WHEEL_DELTA) {
-        m_wheelRemainder += WHEEL_DELTA;
-        scroll(SB_LINELEFT);
-    }
+    Colour::applyPosition(m_position, value, [this](int position) {
+        m_position = position;
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_POS;
+        info.nPos = position;
+        SetScrollInfo(m_handle, SB_CTL, &info, TRUE);
+        fire(OnChange);
+    });
 }
 
 void TScrollBar::scroll(int code)
@@ -442,33 +343,27 @@ void TScrollBar::scroll(int code)
 
 HWND TButton::makeWindow(HWND parent, int id)
 {
-    return makeSubclassedChild(parent,
-                               id,
-                               L"BUTTON",
-                               m_layout.text ? m_layout.text : L"",
-                               BS_PUSHBUTTON,
-                               L"HuevaneButton",
-                               this,
-                               subclassProc,
-                               m_platformProc);
+    return makePlatform(L"BUTTON", parent, id, BS_PUSHBUTTON);
 }
 
-LRESULT CALLBACK TButton::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+Handler *TButton::handlerOf(Colour::Event event)
 {
-    auto *button = static_cast<TButton *>(GetPropW(window, L"HuevaneButton"));
-    if (!button)
-        return DefWindowProcW(window, message, wParam, lParam);
-    LRESULT result = 0;
-    Huevane::guarded([&] { result = button->buttonMessage(message, wParam, lParam); });
-    if (message == WM_NCDESTROY)
-        RemovePropW(window, L"HuevaneButton");
-    return result;
+    switch (event) {
+    case Colour::Event::MouseDown:
+        return &OnMouseDown;
+    case Colour::Event::MouseUp:
+        return &OnMouseUp;
+    case Colour::Event::Click:
+        return &OnClick;
+    default:
+        return nullptr;
+    }
 }
 
-LRESULT TButton::buttonMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TButton::message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto platform = [&] {
-        return CallWindowProcW(m_platformProc, m_handle, message, wParam, lParam);
+        return platformMessage(message, wParam, lParam);
     };
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -564,7 +459,7 @@ void TTimer::setEnabled(bool enabled)
         return;
     }
     if (!SetTimer(m_window, m_id, m_interval, nullptr))
-        throw Huevane::Failure("タイマーを取得できません");
+        throw Huevane::Failure(Huevane::Messages::noTimer);
     m_running = true;
     Huevane::trace("timer " + std::to_string(m_id) + " on");
 }

@@ -1,93 +1,128 @@
 #pragma once
 
 #include "channels.h"
+#include "form.h"
 #include "layout.h"
 #include "scale.h"
+#include "slider.h"
+#include "window.h"
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
-class TForm1;
-using Handler = void (TForm1::*)();
+// What a control runs when one of its events is raised; it knows nothing of who set it.
+using Handler = std::function<void()>;
 
-// One control of the window: a child window made from its row of the layout. The form binds its
-// handlers after every control holds its start value, so that building runs none of them.
-class TControl
+// Whatever raises the events of the event table.
+class EventSource
+{
+public:
+    // The handler of one of its events, or null when it has no such event.
+    virtual Handler *handlerOf(Colour::Event event) = 0;
+
+protected:
+    ~EventSource() = default;
+};
+
+// One control of the window, made from its row of the layout: a child window, or a graphic
+// control that the form draws and hands its presses. The form binds its handlers after every
+// control holds its start value, so that building runs none of them.
+class TControl : public Window, public EventSource
 {
 public:
     explicit TControl(const Layout::Control &layout)
         : m_layout(layout)
     {}
-    virtual ~TControl() = default;
-    TControl(const TControl &) = delete;
-    TControl &operator=(const TControl &) = delete;
 
     const Layout::Control &layout() const { return m_layout; }
-    HWND handle() const { return m_handle; }
     // Takes the focus by Tab (the code panel is in the focus list, but Tab passes it by).
     virtual bool isTabStop() const { return true; }
+    Handler *handlerOf(Colour::Event) override { return nullptr; }
 
-    void create(TForm1 &form, HWND parent, int id);
+    virtual void create(HWND parent, int id);
     // Places the control for this resolution and gives it its font.
     virtual void applyScale(const Scale &scale, HFONT font);
-
-    void fire(Handler handler) const;
+    // Its box in the form's client area.
+    const RECT &box() const { return m_box; }
 
 protected:
+    static void fire(const Handler &handler)
+    {
+        if (handler)
+            handler();
+    }
     void traceFocus() const;
-    virtual HWND makeWindow(HWND parent, int id) = 0;
-    static void registerClass(const wchar_t *name);
+    // The control's own window, for a control that has one.
+    virtual HWND makeWindow(HWND, int) { return nullptr; }
+    // A window of a class of ours, whose messages all come to message().
     HWND makeCustom(const wchar_t *className, HWND parent, int id, DWORD style);
-    // For our own window classes.
-    virtual LRESULT message(UINT message, WPARAM wParam, LPARAM lParam);
+    // A window of one of the platform's classes, taken over so that message() sees its messages
+    // first.
+    HWND makePlatform(const wchar_t *className, HWND parent, int id, DWORD style);
 
     const Layout::Control &m_layout;
-    TForm1 *m_form = nullptr;
-    HWND m_handle = nullptr;
     HFONT m_font = nullptr;
     Scale m_scale;
-
-private:
-    static LRESULT CALLBACK customProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    RECT m_box{};
 };
 
-// The preview and the swatches: a rectangle or rounded rectangle with a 1-pixel black outline
-// and a solid fill; the whole box takes presses of the left, right and middle buttons.
-class TShape final : public TControl, public Colour::FillTarget
-{
-public:
-    explicit TShape(const Layout::Control &layout)
-        : TControl(layout)
-        , m_fill(layout.fill)
-    {}
-    bool isTabStop() const override { return false; }
-
-    Colour::TColor fill() const override { return m_fill; }
-    void setFill(Colour::TColor colour) override;
-
-    Handler OnMouseDown = nullptr;
-
-protected:
-    HWND makeWindow(HWND parent, int id) override;
-    LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    void paint(HDC dc) const;
-    Colour::TColor m_fill;
-};
-
-// An opaque one-line label whose box is the extent of its text, its left edge staying put.
-class TLabel final : public TControl
+// A control without a window of its own, as the framework's shapes and labels are: the form
+// paints it in its box and hands it the presses there. Never in the focus list.
+class TGraphicControl : public TControl
 {
 public:
     using TControl::TControl;
     bool isTabStop() const override { return false; }
+    void create(HWND parent, int id) override;
     void applyScale(const Scale &scale, HFONT font) override;
 
+    // Draws the whole box, its top-left corner at the origin.
+    virtual void paint(HDC dc) const = 0;
+    // A press of the left, right or middle button within the box.
+    virtual void press() {}
+
 protected:
-    HWND makeWindow(HWND parent, int id) override;
-    LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Repainted once the event is done: several changes in one event show only the last.
+    void invalidate() const;
+
+    HWND m_parent = nullptr;
+};
+
+// The preview and the swatches: a rectangle or rounded rectangle with a 1-pixel black outline
+// and a solid fill; the whole box takes presses of the left, right and middle buttons.
+class TShape final : public TGraphicControl, public Colour::FillTarget
+{
+public:
+    explicit TShape(const Layout::Control &layout)
+        : TGraphicControl(layout)
+        , m_fill(layout.fill)
+    {}
+    Handler *handlerOf(Colour::Event event) override
+    {
+        return event == Colour::Event::MouseDown ? &OnMouseDown : nullptr;
+    }
+
+    Colour::TColor fill() const override { return m_fill; }
+    void setFill(Colour::TColor colour) override;
+
+    void paint(HDC dc) const override;
+    void press() override { fire(OnMouseDown); }
+
+    Handler OnMouseDown;
+
+private:
+    Colour::TColor m_fill;
+};
+
+// An opaque one-line label whose box is the extent of its text, its left edge staying put.
+class TLabel final : public TGraphicControl
+{
+public:
+    using TGraphicControl::TGraphicControl;
+    void applyScale(const Scale &scale, HFONT font) override;
+    void paint(HDC dc) const override;
 };
 
 // The code panel: a raised outer and a lowered inner bevel around a button-face field with the
@@ -116,26 +151,25 @@ class TScrollBar final : public TControl, public Colour::Channel
 {
 public:
     using TControl::TControl;
+    Handler *handlerOf(Colour::Event event) override
+    {
+        return event == Colour::Event::Change ? &OnChange : nullptr;
+    }
 
     int position() const override { return m_position; }
-    // Clamps into 0..255; an unchanged value does nothing at all; a new one moves the thumb and
-    // runs OnChange before returning.
+    // The position rule; a new position moves the thumb and runs OnChange before returning.
     void setPosition(int value) override;
     // A scroll action from the user, as the scroll bar reports it to the window.
     void scroll(int code);
-    // Wheel units towards the right end; 120 (a notch) is one line action.
-    void wheel(int rightwards);
 
-    Handler OnChange = nullptr;
+    Handler OnChange;
 
 protected:
     HWND makeWindow(HWND parent, int id) override;
+    LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-    WNDPROC m_platformProc = nullptr;
-    int m_wheelRemainder = 0;
+    Colour::WheelSteps m_wheel;
     int m_position = Colour::channelMax;
 };
 
@@ -145,28 +179,30 @@ class TButton final : public TControl
 {
 public:
     using TControl::TControl;
+    Handler *handlerOf(Colour::Event event) override;
 
-    Handler OnMouseDown = nullptr;
-    Handler OnMouseUp = nullptr;
-    Handler OnClick = nullptr;
+    // Activated: by the mouse, Space or Enter.
+    void click() const { fire(OnClick); }
+
+    Handler OnMouseDown;
+    Handler OnMouseUp;
+    Handler OnClick;
 
 protected:
     HWND makeWindow(HWND parent, int id) override;
+    LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT buttonMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void press(UINT button);
     void release(UINT button);
     void interruptPress();
 
-    WNDPROC m_platformProc = nullptr;
     UINT m_held = 0; // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON
 };
 
 // A timer switched by its enabled flag. Enabling a stopped timer starts a fresh interval;
 // enabling a running one leaves its interval alone.
-class TTimer final
+class TTimer final : public EventSource
 {
 public:
     explicit TTimer(UINT_PTR id)
@@ -175,6 +211,10 @@ public:
     ~TTimer();
     TTimer(const TTimer &) = delete;
     TTimer &operator=(const TTimer &) = delete;
+    Handler *handlerOf(Colour::Event event) override
+    {
+        return event == Colour::Event::Timer ? &OnTimer : nullptr;
+    }
 
     void attach(HWND window) { m_window = window; }
     UINT_PTR id() const { return m_id; }
@@ -183,8 +223,13 @@ public:
     // clears it as usual and the enable after that tries again.
     void setEnabled(bool enabled);
     void setInterval(UINT milliseconds) { m_interval = milliseconds; }
+    void tick() const
+    {
+        if (OnTimer)
+            OnTimer();
+    }
 
-    Handler OnTimer = nullptr;
+    Handler OnTimer;
 
 private:
     void stop();

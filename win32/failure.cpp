@@ -2,66 +2,78 @@
 
 #include "trace.h"
 
-#include <new>
+#include <windows.h>
 
 namespace Huevane {
 
-std::wstring reportText(const std::wstring &message)
+namespace {
+
+std::wstring fromCodePage(UINT codePage, const char *text, int size)
 {
-    if (message.empty() || message.back() <= L'.')
-        return message;
-    return message + L'.';
+    const int length = MultiByteToWideChar(codePage, 0, text, size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(codePage, 0, text, size, wide.data(), length);
+    return wide;
 }
 
-void showDefaultReport(const std::wstring &message)
+class Win32Reporter final : public Reporter
 {
-    const std::wstring text = reportText(message);
-    trace("report");
-    HWND owner = GetActiveWindow();
-    // Without an owner the box would leave our windows taking input behind it.
-    const UINT modality = owner ? MB_APPLMODAL : MB_TASKMODAL;
-    MessageBoxW(owner, text.c_str(), applicationTitle, MB_OK | MB_ICONERROR | modality);
+public:
+    // The control holding the capture hears of it (WM_CAPTURECHANGED) and ends its press.
+    void endPressInProgress() override
+    {
+        if (GetCapture())
+            ReleaseCapture();
+    }
+
+    std::string fromSystemText(const char *text) override
+    {
+        const std::size_t size = std::char_traits<char>::length(text);
+        return toUtf8(fromCodePage(CP_ACP, text, static_cast<int>(size)));
+    }
+
+    // Owned by the active window: without an owner the box would leave our windows taking
+    // input behind it.
+    void show(const std::string &text) override
+    {
+        const std::wstring wide = fromUtf8(text);
+        trace("report");
+        HWND owner = GetActiveWindow();
+        const UINT modality = owner ? MB_APPLMODAL : MB_TASKMODAL;
+        MessageBoxW(owner,
+                    wide.c_str(),
+                    fromUtf8(applicationTitle).c_str(),
+                    MB_OK | MB_ICONERROR | modality);
+    }
+};
+
+} // namespace
+
+Reporter &defaultReporter()
+{
+    static Win32Reporter reporter;
+    return reporter;
 }
 
 std::wstring fromUtf8(const std::string &text)
 {
     if (text.empty())
         return {};
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
+    return fromCodePage(CP_UTF8, text.data(), static_cast<int>(text.size()));
 }
 
-void reportCurrentException() noexcept
+std::string toUtf8(const std::wstring &text)
 {
-    try {
-        // A press or drag in progress must not go on behind the report.
-        if (GetCapture())
-            ReleaseCapture();
-        try {
-            throw;
-        } catch (const Abort &) {
-            return;
-        } catch (const Failure &failure) {
-            showDefaultReport(fromUtf8(failure.message()));
-        } catch (const std::bad_alloc &) {
-            showDefaultReport(L"Out of memory");
-        } catch (const std::exception &exception) {
-            const char *what = exception.what();
-            const int length = MultiByteToWideChar(CP_ACP, 0, what, -1, nullptr, 0);
-            std::wstring message(length > 0 ? static_cast<std::size_t>(length - 1) : 0, L'\0');
-            if (length > 1)
-                MultiByteToWideChar(CP_ACP, 0, what, -1, message.data(), length);
-            showDefaultReport(message);
-        } catch (...) {
-            showDefaultReport(L"Unexpected failure");
-        }
-    } catch (...) {
-        // The report itself failed; there is nobody left to tell.
-    }
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int length
+        = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
 }
 
 } // namespace Huevane

@@ -1,5 +1,6 @@
 #include "fonts.h"
 
+#include "faces.h"
 #include "failure.h"
 #include "trace.h"
 
@@ -48,40 +49,22 @@ bool probe(const std::wstring &face, Resolved &result)
     return found;
 }
 
-const wchar_t proportionalFace[] = L"ＭＳ Ｐゴシック";
-const wchar_t fixedPitchFace[] = L"ＭＳ ゴシック";
-
-// The layout's faces by their other names first, then Japanese gothic faces of like size, then
-// what every Windows has.
-std::vector<std::wstring> substitutesOf(const std::wstring &face)
-{
-    if (face == proportionalFace)
-        return {L"MS PGothic",
-                L"IPAPGothic",
-                L"Yu Gothic UI",
-                L"Meiryo UI",
-                L"MS UI Gothic",
-                L"Segoe UI",
-                L"Tahoma"};
-    if (face == fixedPitchFace)
-        return {L"MS Gothic", L"IPAGothic", L"BIZ UDGothic", L"Consolas", L"Courier New"};
-    return {};
-}
-
+// The layout's face, else the first installed one of the core's chain for it.
 const Resolved &resolve(const std::wstring &layoutFace)
 {
     static std::map<std::wstring, Resolved> resolved;
     const auto known = resolved.find(layoutFace);
     if (known != resolved.end())
         return known->second;
-    Resolved result;
-    if (!probe(layoutFace, result)) {
-        result = Resolved{layoutFace, DEFAULT_CHARSET};
-        for (const std::wstring &substitute : substitutesOf(layoutFace)) {
-            if (probe(substitute, result))
-                break;
-        }
-    }
+    Resolved result{layoutFace, DEFAULT_CHARSET};
+    Resolved probed;
+    const auto installed = [&](std::string_view face) {
+        if (!probe(Huevane::fromUtf8(std::string(face)), probed))
+            return false;
+        result = probed;
+        return true;
+    };
+    Colour::chooseFace(Huevane::toUtf8(layoutFace), installed);
     Huevane::trace("font ", layoutFace + L" -> " + result.face);
     return resolved.emplace(layoutFace, result).first->second;
 }
@@ -112,7 +95,7 @@ HFONT FontCache::get(const std::wstring &layoutFace,
     face.copy(font.lfFaceName, LF_FACESIZE - 1);
     HFONT made = CreateFontIndirectW(&font);
     if (!made)
-        throw Huevane::Failure("フォントを作成できません");
+        throw Huevane::Failure(Huevane::Messages::cannotCreateFont);
     m_fonts.emplace(key, made);
     return made;
 }

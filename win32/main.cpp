@@ -24,7 +24,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         BOOL got;
         while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
             if (got == -1)
-                throw Huevane::Failure("メッセージを取得できません");
+                throw Huevane::Failure(Huevane::Messages::cannotGetMessage);
             if (window->preTranslate(message))
                 continue;
             TranslateMessage(&message);

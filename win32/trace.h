@@ -1,5 +1,7 @@
 #pragma once
 
+#include "failure.h"
+
 #include <windows.h>
 
 #include <string>
@@ -16,12 +18,7 @@ inline void trace(const std::string &line)
 
 inline void trace(const std::string &prefix, const std::wstring &text)
 {
-    const int size
-        = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(size > 0 ? static_cast<std::size_t>(size - 1) : 0, '\0');
-    if (size > 1)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
-    trace(prefix + utf8);
+    trace(prefix + toUtf8(text));
 }
 
 } // namespace Huevane

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Unit tests built for Windows and run under Wine: the colour core's (the very cases the Linux
-# build runs natively) and the Win32 report's full-stop rule. Each prints its failures and ends
+# Unit tests built for Windows and run under Wine: the core's (the very cases the Linux build
+# runs natively) and the Win32 report's box. Each prints its failures and ends
 # with "N passed, N failed".
 # Usage: core.sh BUILD_DIR TEST_EXE...
 source "$(dirname "$0")/lib.sh"

@@ -163,6 +163,28 @@ win_begin() {
 # helper ARGS...: the test helper's output, carriage returns dropped.
 helper() { wine "$HELPER" "$@" 2>/dev/null | tr -d '\r'; }
 
+# same_geometry QT_GEOMETRY WINHELPER_GEOMETRY: fails unless every control stands where the Qt
+# window has it. Leaves the sorted Win32 boxes in $WORK/win32-geometry.
+same_geometry() {
+    local qt_geometry=$1 differences
+    tail -n +4 "$2" | sort >"$WORK/win32-geometry"
+    grep -v '^client ' "$qt_geometry" | sort >"$WORK/qt-geometry"
+    # Exact, but for one thing: a label's box is its text's extent, measured by each toolkit in
+    # the same face. The faces have no bold style, and the platform's synthetic bold is one pixel
+    # wider than FreeType's, so a label may be up to one pixel wider here.
+    differences=$(join "$WORK/qt-geometry" "$WORK/win32-geometry" | awk '
+        { same = $2 == $6 && $3 == $7 && $5 == $9
+          width = $1 ~ /^Label/ ? ($8 - $4 >= 0 && $8 - $4 <= 1) : $4 == $8
+          if (!(same && width))
+              print "  " $1 ": Qt " $2 "," $3 " " $4 "x" $5 ", Win32 " $6 "," $7 " " $8 "x" $9 }')
+    [[ -z "$differences" ]] || fail "the windows differ:"$'\n'"$differences"
+    [[ $(join "$WORK/qt-geometry" "$WORK/win32-geometry" | wc -l) -eq \
+        $(wc -l <"$WORK/qt-geometry") &&
+        $(wc -l <"$WORK/qt-geometry") -eq $(wc -l <"$WORK/win32-geometry") ]] ||
+        fail "the windows have different controls: $(diff <(cut -d' ' -f1 "$WORK/qt-geometry") \
+            <(cut -d' ' -f1 "$WORK/win32-geometry") | xargs)"
+}
+
 # --- The program ---------------------------------------------------------------------------
 
 # The program's trace: what it told a debugger, one line each.

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -71,15 +72,22 @@ int geometry()
                 style & WS_MAXIMIZEBOX ? " maximize" : "",
                 style & WS_MINIMIZEBOX ? " minimize" : "",
                 style & WS_SYSMENU ? " sysmenu" : "");
-    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        const int index = GetDlgCtrlID(child) - 100;
-        if (index < 0 || index >= static_cast<int>(Layout::controls.size()))
-            continue;
+    // A control with a window of its own is measured by it; the form says where the others are.
+    const UINT controlBox = RegisterWindowMessageW(L"HuevaneControlBox");
+    for (std::size_t index = 0; index < Layout::controls.size(); ++index) {
         RECT box;
-        GetWindowRect(child, &box);
-        MapWindowPoints(nullptr, form, reinterpret_cast<POINT *>(&box), 2);
+        if (HWND child = GetDlgItem(form, 100 + static_cast<int>(index))) {
+            GetWindowRect(child, &box);
+            MapWindowPoints(nullptr, form, reinterpret_cast<POINT *>(&box), 2);
+        } else {
+            const auto edges = static_cast<std::uint64_t>(SendMessageW(form, controlBox, index, 0));
+            const auto edge = [edges](int shift) {
+                return LONG(std::int16_t(edges >> shift));
+            };
+            box = {edge(0), edge(16), edge(32), edge(48)};
+        }
         std::printf("%s %ld %ld %ld %ld\n",
-                    Layout::controls[static_cast<std::size_t>(index)].name,
+                    Layout::controls[index].name,
                     box.left,
                     box.top,
                     box.right - box.left,

@@ -1,0 +1,35 @@
+// One window of ours, and the one window procedure that serves the form and every control.
+#pragma once
+
+#include <windows.h>
+
+// The object behind a window handle: a window of one of our own classes (the object passed as
+// its creation parameter), or a platform control taken over by subclass(). Every message goes to
+// message(); what it does not answer goes on to the class's own procedure.
+class Window
+{
+public:
+    Window() = default;
+    virtual ~Window() = default;
+    Window(const Window &) = delete;
+    Window &operator=(const Window &) = delete;
+
+    HWND handle() const { return m_handle; }
+
+protected:
+    // Registers a class of ours, whose windows all run procedure(); an existing one is kept.
+    static bool registerClass(WNDCLASSEXW windowClass);
+    // Takes over a window of one of the platform's classes.
+    void subclass(HWND window);
+
+    virtual LRESULT message(UINT message, WPARAM wParam, LPARAM lParam);
+    // What the window's class does with the message.
+    LRESULT platformMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND m_handle = nullptr;
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    WNDPROC m_platformProc = nullptr;
+};

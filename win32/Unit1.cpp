@@ -2,10 +2,14 @@
 
 #include "clipboard.h"
 #include "failure.h"
+#include "faults.h"
 #include "palette.h"
+#include "placement.h"
 #include "ramp.h"
 #include "trace.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 TForm1 *Form1 = nullptr;
@@ -54,6 +58,9 @@ int systemDpi()
 
 [[noreturn]] void failStart(const char *what) { throw Huevane::Failure(what); }
 
+// A step of the start that a test build can make fail, as the system might.
+bool refused(bool failed, const char *step) { return failed || Huevane::failsForTest(step); }
+
 } // namespace
 
 TForm1::TForm1()
@@ -87,17 +94,33 @@ TForm1::TForm1()
     , Button2(row("Button2"))
     , Panel1(row("Panel1"))
 {
-    m_controls = controlsInCreationOrder();
-    createWindow();
-    Timer1.attach(m_handle);
-    Timer1.setInterval(rampInterval);
-    Timer2.attach(m_handle);
-    Timer2.setInterval(rampInterval);
-    bindEvents();
+    try {
+        m_controls = controlsInCreationOrder();
+        createWindow();
+        Timer1.attach(m_handle);
+        Timer1.setInterval(rampInterval);
+        Timer2.attach(m_handle);
+        Timer2.setInterval(rampInterval);
+        bindEvents();
+    } catch (...) {
+        // No destructor runs for a form whose construction failed: the windows it made would
+        // outlive it and, pointing to it, take the report's messages into freed memory.
+        destroyWindows();
+        throw;
+    }
 }
 
 TForm1::~TForm1()
 {
+    destroyWindows();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::destroyWindows() noexcept
+{
+    m_destroying = true;
+    m_accessibility.detach();
     // Destroying the window cuts a held press short; that release must reach no handler of a
     // form that is half gone: the event table ends here.
     for (TControl *control : m_controls) {
@@ -111,8 +134,7 @@ TForm1::~TForm1()
         DestroyWindow(m_handle);
     if (m_clipboardOwner)
         DestroyWindow(m_clipboardOwner);
-    if (Form1 == this)
-        Form1 = nullptr;
+    m_clipboardOwner = nullptr;
 }
 
 std::vector<TControl *> TForm1::controlsInCreationOrder()
@@ -192,12 +214,17 @@ void TForm1::createWindow()
                                nullptr,
                                instance(),
                                this);
-    if (!m_handle)
+    if (refused(!m_handle, "window"))
         failStart("ウィンドウを作成できません");
 
     int id = firstControlId;
-    for (TControl *control : m_controls)
+    for (TControl *control : m_controls) {
+        // Half the controls made, as a system short of windows would leave it.
+        if (id - firstControlId == static_cast<int>(m_controls.size()) / 2
+            && Huevane::failsForTest("control"))
+            failStart("ウィンドウを作成できません");
         control->create(*this, m_handle, id++);
+    }
     // The focus list in tab order; shapes and labels never take the focus.
     for (int order = 0; order < Layout::focusListSize; ++order) {
         for (TControl *control : m_controls) {
@@ -206,8 +233,23 @@ void TForm1::createWindow()
         }
     }
     applyScale(systemDpi());
+    const RECT frame = frameFor(m_scale, m_scale.px(formLeft), m_scale.px(formTop));
+    placeFrame(Huevane::keptInside(frame, Huevane::workAreaFor(frame)));
+    m_accessibility.attach(m_handle, m_controls, m_scale);
 }
 
+void TForm1::placeFrame(const RECT &frame)
+{
+    SetWindowPos(m_handle,
+                 nullptr,
+                 frame.left,
+                 frame.top,
+                 frame.right - frame.left,
+                 frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Every control placed and given its fonts for this resolution; the window is not moved.
 void TForm1::applyScale(int dpi)
 {
     Scale scale;
@@ -228,14 +270,6 @@ void TForm1::applyScale(int dpi)
         const wchar_t *face = l.face ? l.face : Layout::windowFace;
         control->applyScale(scale, m_fonts.get(face, l.fontHeight, l.bold, scale));
     }
-    const RECT frame = frameFor(scale, scale.px(formLeft), scale.px(formTop));
-    SetWindowPos(m_handle,
-                 nullptr,
-                 frame.left,
-                 frame.top,
-                 frame.right - frame.left,
-                 frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The outer rectangle whose client area is the layout's, its top-left corner at (left, top).
@@ -420,22 +454,46 @@ LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_DPICHANGED: {
-        applyScale(HIWORD(wParam));
-        const auto *suggested = reinterpret_cast<const RECT *>(lParam);
-        const RECT frame = frameFor(m_scale, suggested->left, suggested->top);
-        SetWindowPos(m_handle,
-                     nullptr,
-                     frame.left,
-                     frame.top,
-                     frame.right - frame.left,
-                     frame.bottom - frame.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        // Sent by the system, but anyone can post it: what is not sound is not obeyed.
+        const auto change = Huevane::dpiChange(wParam, lParam);
+        if (!change) {
+            Huevane::trace("dpi change refused");
+            return 0;
+        }
+        applyScale(change->dpi);
+        placeFrame(frameFor(m_scale, change->suggested.left, change->suggested.top));
+        Huevane::trace("dpi " + std::to_string(change->dpi));
         return 0;
     }
+    case WM_GETMINMAXINFO: {
+        // The system would cut a window larger than the screen down to the screen; it keeps its
+        // layout's size, and the rest is reached by moving it.
+        auto *limits = reinterpret_cast<MINMAXINFO *>(lParam);
+        const RECT frame = frameFor(m_scale, 0, 0);
+        limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, frame.right);
+        limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, frame.bottom);
+        return 0;
+    }
+    case WM_GETOBJECT:
+        if (const auto object = m_accessibility.answer(nullptr, wParam, lParam))
+            return *object;
+        return DefWindowProcW(m_handle, message, wParam, lParam);
+    case WM_SYSCOLORCHANGE:
+        // The platform's buttons and scroll bars pick the new colours up themselves; what the
+        // form paints takes them on its next paint.
+        for (TControl *control : m_controls) {
+            if (control->handle())
+                SendMessageW(control->handle(), WM_SYSCOLORCHANGE, wParam, lParam);
+        }
+        RedrawWindow(m_handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Huevane::trace("colours changed");
+        return 0;
     case WM_DESTROY:
         Timer1.setEnabled(false);
         Timer2.setEnabled(false);
-        PostQuitMessage(0);
+        // A start that failed destroys its windows before the report, whose box must stay.
+        if (!m_destroying)
+            PostQuitMessage(0);
         return 0;
     case WM_NCDESTROY: {
         HWND window = m_handle;

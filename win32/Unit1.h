@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessible.h"
 #include "channels.h"
 #include "controls.h"
 #include "fonts.h"
@@ -26,6 +27,7 @@ public:
     TForm1 &operator=(const TForm1 &) = delete;
 
     HWND handle() const { return m_handle; }
+    Huevane::Accessibility &accessibility() { return m_accessibility; }
     void show();
     // Keys the window's focus list takes before the focused control sees them (Tab, the arrows
     // on a button or the code panel, Enter on a button). True when the key was taken.
@@ -94,7 +96,9 @@ private:
 
     std::vector<TControl *> controlsInCreationOrder();
     void createWindow();
+    void destroyWindows() noexcept;
     void applyScale(int dpi);
+    void placeFrame(const RECT &frame);
     RECT frameFor(const Scale &scale, int left, int top) const;
     void bindEvents();
     void moveFocus(int step, bool tabStopsOnly);
@@ -116,6 +120,8 @@ private:
     std::vector<TControl *> m_controls;  // creation order
     std::vector<TControl *> m_focusList; // tab order, the code panel included
     HWND m_lastFocus = nullptr;
+    bool m_destroying = false; // the program's windows go, but the program does not end here
+    Huevane::Accessibility m_accessibility;
 };
 
 // The program's global reference to its main window; null until the entry has created it.

@@ -1,7 +1,9 @@
 #include "controls.h"
 
 #include "Unit1.h"
+#include "accessible.h"
 #include "failure.h"
+#include "faults.h"
 #include "trace.h"
 
 #include <windowsx.h>
@@ -87,6 +89,16 @@ void TControl::applyScale(const Scale &scale, HFONT font)
 
 void TControl::traceFocus() const { Huevane::trace(std::string("focus ") + m_layout.name); }
 
+bool TControl::answersObject(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) const
+{
+    if (message != WM_GETOBJECT || !m_form)
+        return false;
+    const auto object = m_form->accessibility().answer(this, wParam, lParam);
+    if (object)
+        result = *object;
+    return object.has_value();
+}
+
 void TControl::fire(Handler handler) const
 {
     if (handler && m_form)
@@ -143,7 +155,8 @@ LRESULT CALLBACK TControl::customProc(HWND window, UINT message, WPARAM wParam, 
     LRESULT result = 0;
     bool answered = false;
     Huevane::guarded([&] {
-        result = control->message(message, wParam, lParam);
+        if (!control->answersObject(message, wParam, lParam, result))
+            result = control->message(message, wParam, lParam);
         answered = true;
     });
     return answered ? result : 0;
@@ -274,7 +287,11 @@ void TPanel::setText(const std::string &text)
     if (text == m_caption)
         return;
     m_caption = text;
+    // The window's text is what the system's own accessibility reads.
+    SetWindowTextW(m_handle, widened(m_caption).c_str());
     InvalidateRect(m_handle, nullptr, FALSE);
+    if (m_form)
+        Huevane::notifyAccessible(m_form->handle(), m_layout, EVENT_OBJECT_NAMECHANGE);
 }
 
 void TPanel::paint(HDC dc) const
@@ -371,6 +388,9 @@ LRESULT CALLBACK TScrollBar::subclassProc(HWND window, UINT message, WPARAM wPar
         Huevane::guarded([&] { bar->wheel(message == WM_MOUSEWHEEL ? -delta : delta); });
         return 0;
     }
+    LRESULT object = 0;
+    if (bar->answersObject(message, wParam, lParam, object))
+        return object;
     const LRESULT result = CallWindowProcW(bar->m_platformProc, window, message, wParam, lParam);
     if (message == WM_SETFOCUS)
         Huevane::guarded([bar] { bar->traceFocus(); });
@@ -390,6 +410,8 @@ void TScrollBar::setPosition(int value)
     info.fMask = SIF_POS;
     info.nPos = value;
     SetScrollInfo(m_handle, SB_CTL, &info, TRUE);
+    if (m_form)
+        Huevane::notifyAccessible(m_form->handle(), m_layout, EVENT_OBJECT_VALUECHANGE);
     fire(OnChange);
 }
 
@@ -459,6 +481,8 @@ LRESULT CALLBACK TButton::subclassProc(HWND window, UINT message, WPARAM wParam,
     if (!button)
         return DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
+    if (button->answersObject(message, wParam, lParam, result))
+        return result;
     Huevane::guarded([&] { result = button->buttonMessage(message, wParam, lParam); });
     if (message == WM_NCDESTROY)
         RemovePropW(window, L"HuevaneButton");
@@ -563,7 +587,12 @@ void TTimer::setEnabled(bool enabled)
         Huevane::trace("timer " + std::to_string(m_id) + " off");
         return;
     }
-    if (!SetTimer(m_window, m_id, m_interval, nullptr))
+    bool made = SetTimer(m_window, m_id, m_interval, nullptr) != 0;
+    if (made && Huevane::failsForTest("timer")) {
+        KillTimer(m_window, m_id);
+        made = false;
+    }
+    if (!made)
         throw Huevane::Failure("タイマーを取得できません");
     m_running = true;
     Huevane::trace("timer " + std::to_string(m_id) + " on");

@@ -36,6 +36,8 @@ public:
 
 protected:
     void traceFocus() const;
+    // WM_GETOBJECT on the control's own window is answered with the form's object for it.
+    bool answersObject(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result) const;
     virtual HWND makeWindow(HWND parent, int id) = 0;
     static void registerClass(const wchar_t *name);
     HWND makeCustom(const wchar_t *className, HWND parent, int id, DWORD style);

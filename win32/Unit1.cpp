@@ -240,13 +240,24 @@ void TForm1::createWindow()
 
 void TForm1::placeFrame(const RECT &frame)
 {
-    SetWindowPos(m_handle,
-                 nullptr,
-                 frame.left,
-                 frame.top,
-                 frame.right - frame.left,
-                 frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto place = [this](const RECT &outer) {
+        SetWindowPos(m_handle,
+                     nullptr,
+                     outer.left,
+                     outer.top,
+                     outer.right - outer.left,
+                     outer.bottom - outer.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place(frame);
+    // The frame was reckoned for the new resolution's borders; where the system draws them
+    // otherwise (the title bar keeps its height), the client area is put right by the rest.
+    RECT client{};
+    GetClientRect(m_handle, &client);
+    const int wider = m_scale.px(Layout::clientWidth) - client.right;
+    const int taller = m_scale.px(Layout::clientHeight) - client.bottom;
+    if (wider != 0 || taller != 0)
+        place({frame.left, frame.top, frame.right + wider, frame.bottom + taller});
 }
 
 // Every control placed and given its fonts for this resolution; the window is not moved.

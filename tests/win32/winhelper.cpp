@@ -185,8 +185,9 @@ int report()
             std::printf("button %d\n", GetDlgCtrlID(child));
     }
     HWND form = mainWindow();
-    std::printf("owner %s\n", GetWindow(box, GW_OWNER) == form ? "form" : "other");
-    std::printf("form %s\n", form && IsWindowEnabled(form) ? "enabled" : "disabled");
+    HWND owner = GetWindow(box, GW_OWNER);
+    std::printf("owner %s\n", !owner ? "none" : owner == form ? "form" : "other");
+    std::printf("form %s\n", !form ? "none" : IsWindowEnabled(form) ? "enabled" : "disabled");
     return 0;
 }
 

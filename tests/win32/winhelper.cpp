@@ -14,7 +14,7 @@
 //                        posts WM_DPICHANGED as the system sends it, its rectangle written into
 //                        the program's memory; "null" posts none
 //   winhelper close      closes the window as the taskbar does (SC_CLOSE)
-//   winhelper workarea   the work area and the window's outer rectangle
+//   winhelper workarea   the work area, the window's outer rectangle and its title bar
 #include "layout.h"
 
 #include <windows.h>
@@ -367,9 +367,11 @@ int workarea()
                 info.rcWork.right,
                 info.rcWork.bottom);
     std::printf("outer %ld %ld %ld %ld\n", outer.left, outer.top, outer.right, outer.bottom);
-    POINT client{0, 0};
-    ClientToScreen(form, &client);
-    std::printf("client top %ld\n", client.y);
+    TITLEBARINFO title{};
+    title.cbSize = sizeof title;
+    GetTitleBarInfo(form, &title);
+    const RECT &bar = title.rcTitleBar;
+    std::printf("title %ld %ld %ld %ld\n", bar.left, bar.top, bar.right, bar.bottom);
     return 0;
 }
 

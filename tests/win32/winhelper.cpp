@@ -14,6 +14,7 @@
 //                        posts WM_DPICHANGED as the system sends it, its rectangle written into
 //                        the program's memory; "null" posts none
 //   winhelper close      closes the window as the taskbar does (SC_CLOSE)
+//   winhelper syscolorchange  sends WM_SYSCOLORCHANGE, as a change of colour scheme does
 //   winhelper workarea   the work area, the window's outer rectangle and its title bar
 #include "layout.h"
 
@@ -404,6 +405,20 @@ int main(int argc, char **argv)
         return dpichanged(argc, argv);
     if (command == "close")
         return PostMessageW(mainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+    if (command == "syscolors") {
+        for (int index : {COLOR_BTNFACE,
+                          COLOR_WINDOWTEXT,
+                          COLOR_BTNTEXT,
+                          COLOR_BTNHIGHLIGHT,
+                          COLOR_BTNSHADOW}) {
+            const COLORREF colour = GetSysColor(index);
+            std::printf(
+                "%d %d %d %d\n", index, GetRValue(colour), GetGValue(colour), GetBValue(colour));
+        }
+        return 0;
+    }
+    if (command == "syscolorchange")
+        return PostMessageW(mainWindow(), WM_SYSCOLORCHANGE, 0, 0) ? 0 : 1;
     if (command == "workarea")
         return workarea();
     std::fprintf(stderr,

@@ -14,7 +14,8 @@ scheme=("ButtonFace=0 0 0" "WindowText=255 255 0" "ButtonText=0 255 255"
     "ButtonHilight=255 255 255" "ButtonShadow=128 128 128")
 # Wine keeps the session's scheme (its theme's, set at boot) in a volatile key that comes before
 # the stored one, so the scheme goes into both, as a change of scheme would put it.
-keys=('HKCU\Control Panel\Colors' 'HKCU\Software\Wine\Temporary System Parameters\Control Panel\Colors')
+keys=('HKCU\Control Panel\Colors'
+    'HKCU\Software\Wine\Temporary System Parameters\Control Panel\Colors')
 : >"$WORK/saved-colours"
 for key in "${keys[@]}"; do
     for entry in "${scheme[@]}"; do
@@ -52,7 +53,9 @@ trap restore_colours EXIT
 
 start_app
 
-grab() { import -silent -window root -depth 8 "rgb:$WORK/screen.rgb" || fail "cannot grab the screen"; }
+grab() {
+    import -silent -window root -depth 8 "rgb:$WORK/screen.rgb" || fail "cannot grab the screen"
+}
 pixel() {
     od -An -tu1 -j $((((CLIENT_Y + $2) * 1024 + CLIENT_X + $1) * 3)) -N3 "$WORK/screen.rgb" | xargs
 }

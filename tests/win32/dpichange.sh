@@ -27,7 +27,8 @@ for dpi in 120 144 192; do
     post "$dpi" "$left" "$top" $((left + 700 * dpi / 96)) $((top + 400 * dpi / 96))
     wait_trace "dpi $dpi"
     helper geometry >"$WORK/geometry"
-    grep -qx "outer $left $top" "$WORK/geometry" || fail "at $dpi dpi: $(head -n 1 "$WORK/geometry")"
+    grep -qx "outer $left $top" "$WORK/geometry" ||
+        fail "at $dpi dpi: $(head -n 1 "$WORK/geometry")"
     read -r _ width height < <(sed -n 2p "$WORK/geometry")
     factor=$(awk -v w="$width" 'BEGIN { printf "%.4f", w / 458 }')
     # The ratio of the window font's text heights, within a font's rounding of dpi/96.

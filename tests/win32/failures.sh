@@ -15,7 +15,8 @@ need_tools xdotool
 report_up() { helper report >"$WORK/report" && grep -q '^text ' "$WORK/report"; }
 dismiss_report() {
     local box
-    box=$(xdotool search --onlyvisible --name '^Huevane$' | grep -vx "${APP_WIN:-none}" | head -n 1)
+    box=$(xdotool search --onlyvisible --name '^Huevane$' | grep -vx "${APP_WIN:-none}" |
+        head -n 1)
     [[ -n "$box" ]] || fail "no X window for the report"
     box_active() { [[ "$(xdotool getwindowfocus -f 2>/dev/null)" == "$box" ]]; }
     xdotool windowactivate "$box" >/dev/null 2>&1

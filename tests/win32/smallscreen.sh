@@ -20,8 +20,8 @@ read -r _ left top right bottom < <(grep '^title ' "$WORK/placement")
     fail "work area ($work_left,$work_top)-($work_right,$work_bottom)," \
         "title bar ($left,$top)-($right,$bottom)"
 helper geometry | grep -qx 'client 458 240' || fail "client $(helper geometry | sed -n 2p)"
-ok "title bar at ($left,$top)-($right,$bottom) in a work area of ($work_left,$work_top)-($work_right,$work_bottom)," \
-    "client 458x240"
+ok "title bar at ($left,$top)-($right,$bottom) in a work area of" \
+    "($work_left,$work_top)-($work_right,$work_bottom), client 458x240"
 
 check "the window still works: Home on the red slider, then Alt+F4"
 mark

@@ -80,5 +80,23 @@ wait_trace "paint code #FF0000"
 read_tree "#FF0000" 0 0
 ok "Panel1 #FF0000, sliders 255/0/0, 'Copies #FF0000 to the clipboard', windows alike"
 
+check "a reader's actions: a swatch's and Clipboard's default action, a slider's value"
+# Child ids are layout rows + 1: Shape4 is 4, Button1 24, ScrollBar2 22, Panel1 27.
+mark
+helper act 4 >/dev/null || fail "Shape4's default action was refused"
+wait_trace "paint code #008000"
+helper act 24 >/dev/null || fail "Clipboard's default action was refused"
+wait_trace "copied #008000"
+helper act 22 200 >/dev/null || fail "the green slider refused 200"
+wait_trace "paint code #00C800"
+for refused in "22 256" "22 -1" "22 x" "27 #000000" "1 5"; do
+    # shellcheck disable=SC2086 # the words are the arguments
+    helper act $refused >/dev/null && fail "'$refused' was taken"
+done
+mark
+helper act 22 0 >/dev/null || fail "the green slider refused 0"
+wait_trace "refresh #000000"
+ok "Shape4 gave #008000, Clipboard copied it, green 200 and 0 followed; bad values refused"
+
 close_app
 printf 'PASS\n'

@@ -10,6 +10,8 @@
 //   winhelper report     the failure report: caption, text, icon, buttons, main window state
 //   winhelper accessible the form's accessible tree as a screen reader reads it through oleacc,
 //                        and the objects the code panel's and a slider's own windows give
+//   winhelper act CHILD [VALUE]  as a reader: the default action of the form's child CHILD (its
+//                        row + 1), or VALUE set as its value
 //   winhelper dpichanged DPI (LEFT TOP RIGHT BOTTOM | null)
 //                        posts WM_DPICHANGED as the system sends it, its rectangle written into
 //                        the program's memory; "null" posts none
@@ -323,6 +325,37 @@ int accessible()
     return 0;
 }
 
+// A reader's hands: the default action of the form's child CHILD, or its value set to VALUE.
+int act(int argc, char **argv)
+{
+    HWND form = mainWindow();
+    if (!form || argc < 3)
+        return 1;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible *root = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(
+            form, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void **>(&root)))
+        || !root)
+        return 1;
+    VARIANT child;
+    VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = std::atol(argv[2]);
+    HRESULT result;
+    if (argc >= 4) {
+        const std::string value = argv[3];
+        BSTR text = SysAllocString(std::wstring(value.begin(), value.end()).c_str());
+        result = root->put_accValue(child, text);
+        SysFreeString(text);
+    } else {
+        result = root->accDoDefaultAction(child);
+    }
+    root->Release();
+    CoUninitialize();
+    std::printf("%s\n", SUCCEEDED(result) ? "done" : "refused");
+    return SUCCEEDED(result) ? 0 : 1;
+}
+
 int dpichanged(int argc, char **argv)
 {
     HWND form = mainWindow();
@@ -401,6 +434,8 @@ int main(int argc, char **argv)
         return report();
     if (command == "accessible")
         return accessible();
+    if (command == "act")
+        return act(argc, argv);
     if (command == "dpichanged")
         return dpichanged(argc, argv);
     if (command == "close")

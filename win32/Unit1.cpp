@@ -490,8 +490,8 @@ LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
             return *object;
         return DefWindowProcW(m_handle, message, wParam, lParam);
     case WM_SYSCOLORCHANGE:
-        // The platform's buttons and scroll bars pick the new colours up themselves; what the
-        // form paints takes them on its next paint.
+        // The system tells top-level windows only; the controls hear it from the form. All that
+        // is painted here takes the new colours on its next paint, which this asks for.
         for (TControl *control : m_controls) {
             if (control->handle())
                 SendMessageW(control->handle(), WM_SYSCOLORCHANGE, wParam, lParam);

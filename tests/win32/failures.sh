@@ -29,7 +29,7 @@ dismiss_report() {
 check "a start that fails after its windows exist: report alone, then status 1"
 for step in window control; do
     : >"$WORK/app.err"
-    MARK=0 APP_STATUS= APP_WIN=
+    MARK=0 APP_STATUS='' APP_WIN=''
     HUEVANE_TEST_FAIL=$step WINEDEBUG=-all,+debugstr wine "$FAULTS" >"$WORK/app.out" \
         2>"$WORK/app.err" &
     APP_PID=$!

@@ -2,6 +2,8 @@
 
 #include "clipboard.h"
 #include "failure.h"
+#include "faults.h"
+#include "placement.h"
 #include "ramp.h"
 #include "trace.h"
 
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <utility>
 
 TForm1 *Form1 = nullptr;
@@ -56,26 +59,47 @@ int systemDpi()
 
 [[noreturn]] void failStart(const char *what) { throw Huevane::Failure(what); }
 
+// A step of the start that a test build can make fail, as the system might.
+bool refused(bool failed, const char *step) { return failed || Huevane::failsForTest(step); }
+
 } // namespace
 
 TForm1::TForm1()
 {
-    for (const Layout::Control &row : Layout::controls)
-        m_controls.push_back(makeControl(row));
-    for (std::size_t i = 0; i < m_channels.size(); ++i)
-        m_channels[i] = &controlOfKind<TScrollBar>(Colour::channelSliders[i]);
-    m_preview = &controlOfKind<TShape>(Colour::previewShape);
-    m_codePanel = &controlOfKind<TPanel>(Colour::codePanel);
-    createWindow();
-    m_timer1.attach(m_handle);
-    m_timer1.setInterval(Colour::rampInterval);
-    m_timer2.attach(m_handle);
-    m_timer2.setInterval(Colour::rampInterval);
-    bindEvents();
+    try {
+        for (const Layout::Control &row : Layout::controls)
+            m_controls.push_back(makeControl(row));
+        for (std::size_t i = 0; i < m_channels.size(); ++i)
+            m_channels[i] = &controlOfKind<TScrollBar>(Colour::channelSliders[i]);
+        m_preview = &controlOfKind<TShape>(Colour::previewShape);
+        m_codePanel = &controlOfKind<TPanel>(Colour::codePanel);
+        createWindow();
+        m_timer1.attach(m_handle);
+        m_timer1.setInterval(Colour::rampInterval);
+        m_timer2.attach(m_handle);
+        m_timer2.setInterval(Colour::rampInterval);
+        bindEvents();
+    } catch (...) {
+        // No destructor runs for a form whose construction failed: the windows it made go
+        // before the report, whose modal loop would otherwise hand them its messages.
+        destroyWindows();
+        throw;
+    }
 }
 
 TForm1::~TForm1()
 {
+    destroyWindows();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::destroyWindows() noexcept
+{
+    m_destroying = true;
+    m_accessibility.detach();
+    for (const std::unique_ptr<TControl> &control : m_controls)
+        control->setAccessibility(nullptr);
     // Destroying the window cuts a held press short; that release must reach no handler of a
     // form that is half gone: the event table ends here.
     for (const Colour::Binding &binding : Colour::bindings) {
@@ -88,8 +112,7 @@ TForm1::~TForm1()
         DestroyWindow(m_handle);
     if (m_clipboardOwner)
         DestroyWindow(m_clipboardOwner);
-    if (Form1 == this)
-        Form1 = nullptr;
+    m_clipboardOwner = nullptr;
 }
 
 TControl *TForm1::control(std::string_view name) const
@@ -174,11 +197,15 @@ void TForm1::createWindow()
                                nullptr,
                                instance(),
                                static_cast<Window *>(this));
-    if (!m_handle)
+    if (refused(!m_handle, "window"))
         failStart(Huevane::Messages::cannotCreateWindow);
 
     int id = firstControlId;
     for (const std::unique_ptr<TControl> &control : m_controls) {
+        // Half the controls made, as a system short of windows would leave it.
+        if (id - firstControlId == static_cast<int>(m_controls.size()) / 2
+            && Huevane::failsForTest("control"))
+            failStart(Huevane::Messages::cannotCreateWindow);
         control->create(m_handle, id++);
         if (auto *graphic = dynamic_cast<TGraphicControl *>(control.get()))
             m_graphics.push_back(graphic);
@@ -194,8 +221,36 @@ void TForm1::createWindow()
         }
     }
     applyScale(systemDpi());
+    const RECT frame = frameFor(m_scale, m_scale.px(Colour::formLeft), m_scale.px(Colour::formTop));
+    placeFrame(Huevane::keptInside(frame, Huevane::workAreaFor(frame)));
+    m_accessibility.attach(m_handle, m_controls);
+    for (const std::unique_ptr<TControl> &control : m_controls)
+        control->setAccessibility(&m_accessibility);
 }
 
+void TForm1::placeFrame(const RECT &frame)
+{
+    const auto place = [this](const RECT &outer) {
+        SetWindowPos(m_handle,
+                     nullptr,
+                     outer.left,
+                     outer.top,
+                     outer.right - outer.left,
+                     outer.bottom - outer.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place(frame);
+    // The frame was reckoned for the new resolution's borders; where the system draws them
+    // otherwise (the title bar keeps its height), the client area is put right by the rest.
+    RECT client{};
+    GetClientRect(m_handle, &client);
+    const int wider = m_scale.px(Layout::clientWidth) - client.right;
+    const int taller = m_scale.px(Layout::clientHeight) - client.bottom;
+    if (wider != 0 || taller != 0)
+        place({frame.left, frame.top, frame.right + wider, frame.bottom + taller});
+}
+
+// Every control placed and given its fonts for this resolution; the window is not moved.
 void TForm1::applyScale(int dpi)
 {
     Scale scale;
@@ -216,14 +271,6 @@ void TForm1::applyScale(int dpi)
         const wchar_t *face = l.face ? l.face : Layout::windowFace;
         control->applyScale(scale, m_fonts.get(face, l.fontHeight, l.bold, scale));
     }
-    const RECT frame = frameFor(scale, scale.px(Colour::formLeft), scale.px(Colour::formTop));
-    SetWindowPos(m_handle,
-                 nullptr,
-                 frame.left,
-                 frame.top,
-                 frame.right - frame.left,
-                 frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The outer rectangle whose client area is the layout's, its top-left corner at (left, top).
@@ -375,28 +422,53 @@ LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_DPICHANGED: {
-        applyScale(HIWORD(wParam));
-        const auto *suggested = reinterpret_cast<const RECT *>(lParam);
-        const RECT frame = frameFor(m_scale, suggested->left, suggested->top);
-        SetWindowPos(m_handle,
-                     nullptr,
-                     frame.left,
-                     frame.top,
-                     frame.right - frame.left,
-                     frame.bottom - frame.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        // Sent by the system, but anyone can post it: what is not sound is not obeyed.
+        const auto change = Huevane::dpiChange(wParam, lParam);
+        if (!change) {
+            Huevane::trace("dpi change refused");
+            return 0;
+        }
+        applyScale(change->dpi);
+        placeFrame(frameFor(m_scale, change->suggested.left, change->suggested.top));
+        Huevane::trace("dpi " + std::to_string(change->dpi));
         return 0;
     }
+    case WM_GETMINMAXINFO: {
+        // The system would cut a window larger than the screen down to the screen; it keeps its
+        // layout's size, and the rest is reached by moving it.
+        auto *limits = reinterpret_cast<MINMAXINFO *>(lParam);
+        const RECT frame = frameFor(m_scale, 0, 0);
+        limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, frame.right - frame.left);
+        limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, frame.bottom - frame.top);
+        return 0;
+    }
+    case WM_SYSCOLORCHANGE:
+        // The system tells top-level windows only; the controls hear it from the form. All that
+        // is painted here takes the new colours on its next paint, which this asks for.
+        for (const std::unique_ptr<TControl> &control : m_controls) {
+            if (control->handle())
+                SendMessageW(control->handle(), WM_SYSCOLORCHANGE, wParam, lParam);
+        }
+        RedrawWindow(m_handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Huevane::trace("colours changed");
+        return 0;
     case WM_DESTROY:
         m_timer1.setEnabled(false);
         m_timer2.setEnabled(false);
-        PostQuitMessage(0);
+        // A start that failed destroys its windows before the report, whose box must stay.
+        if (!m_destroying)
+            PostQuitMessage(0);
         return 0;
     default:
         if (message == controlBoxMessage())
             return controlBox(wParam);
         return platformMessage(message, wParam, lParam);
     }
+}
+
+std::optional<LRESULT> TForm1::accessibleObject(WPARAM wParam, LPARAM lParam) noexcept
+{
+    return m_accessibility.answer(nullptr, wParam, lParam);
 }
 
 void TForm1::paintGraphics()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessible.h"
 #include "channels.h"
 #include "controls.h"
 #include "fonts.h"
@@ -40,9 +41,12 @@ public:
 
 private:
     LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::optional<LRESULT> accessibleObject(WPARAM wParam, LPARAM lParam) noexcept override;
 
     void createWindow();
+    void destroyWindows() noexcept;
     void applyScale(int dpi);
+    void placeFrame(const RECT &frame);
     RECT frameFor(const Scale &scale, int left, int top) const;
     void bindEvents();
     void paintGraphics();
@@ -72,6 +76,8 @@ private:
     TTimer m_timer1{1};
     TTimer m_timer2{2};
     HWND m_lastFocus = nullptr;
+    bool m_destroying = false; // the program's windows go, but the program does not end here
+    Huevane::Accessibility m_accessibility;
 };
 
 // The program's global reference to its main window; null until the entry has created it.

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "failure.h"
+#include "faults.h"
 #include "trace.h"
 
 #include <windowsx.h>
@@ -27,6 +28,7 @@ HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
 void TControl::create(HWND parent, int id)
 {
+    m_parent = parent;
     if (!makeWindow(parent, id))
         throw Huevane::Failure(Huevane::Messages::cannotCreateWindow);
 }
@@ -49,6 +51,18 @@ void TControl::applyScale(const Scale &scale, HFONT font)
 }
 
 void TControl::traceFocus() const { Huevane::trace(std::string("focus ") + m_layout.name); }
+
+std::optional<LRESULT> TControl::accessibleObject(WPARAM wParam, LPARAM lParam) noexcept
+{
+    if (!m_accessibility)
+        return std::nullopt;
+    return m_accessibility->answer(this, wParam, lParam);
+}
+
+void TControl::notifyAccessible(DWORD event) const
+{
+    Huevane::notifyAccessible(m_parent, m_layout, event);
+}
 
 HWND TControl::makeCustom(const wchar_t *className, HWND parent, int id, DWORD style)
 {
@@ -194,7 +208,10 @@ void TPanel::setText(const std::string &text)
     if (text == m_caption)
         return;
     m_caption = text;
+    // The window's text is what the system's own accessibility reads.
+    SetWindowTextW(m_handle, widened(m_caption).c_str());
     InvalidateRect(m_handle, nullptr, FALSE);
+    notifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
 
 void TPanel::paint(HDC dc) const
@@ -303,6 +320,7 @@ void TScrollBar::setPosition(int value)
         info.fMask = SIF_POS;
         info.nPos = position;
         SetScrollInfo(m_handle, SB_CTL, &info, TRUE);
+        notifyAccessible(EVENT_OBJECT_VALUECHANGE);
         fire(OnChange);
     });
 }
@@ -458,7 +476,12 @@ void TTimer::setEnabled(bool enabled)
         Huevane::trace("timer " + std::to_string(m_id) + " off");
         return;
     }
-    if (!SetTimer(m_window, m_id, m_interval, nullptr))
+    bool made = SetTimer(m_window, m_id, m_interval, nullptr) != 0;
+    if (made && Huevane::failsForTest("timer")) {
+        KillTimer(m_window, m_id);
+        made = false;
+    }
+    if (!made)
         throw Huevane::Failure(Huevane::Messages::noTimer);
     m_running = true;
     Huevane::trace("timer " + std::to_string(m_id) + " on");

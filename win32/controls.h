@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessible.h"
 #include "channels.h"
 #include "form.h"
 #include "layout.h"
@@ -46,6 +47,11 @@ public:
     virtual void applyScale(const Scale &scale, HFONT font);
     // Its box in the form's client area.
     const RECT &box() const { return m_box; }
+    // Where a reader asking the control's own window gets the form's object for it; null: none.
+    void setAccessibility(Huevane::Accessibility *accessibility)
+    {
+        m_accessibility = accessibility;
+    }
 
 protected:
     static void fire(const Handler &handler)
@@ -61,11 +67,16 @@ protected:
     // A window of one of the platform's classes, taken over so that message() sees its messages
     // first.
     HWND makePlatform(const wchar_t *className, HWND parent, int id, DWORD style);
+    std::optional<LRESULT> accessibleObject(WPARAM wParam, LPARAM lParam) noexcept override;
+    // Tells a listening screen reader that the control changed (EVENT_OBJECT_...).
+    void notifyAccessible(DWORD event) const;
 
     const Layout::Control &m_layout;
+    HWND m_parent = nullptr;
     HFONT m_font = nullptr;
     Scale m_scale;
     RECT m_box{};
+    Huevane::Accessibility *m_accessibility = nullptr;
 };
 
 // A control without a window of its own, as the framework's shapes and labels are: the form
@@ -86,8 +97,6 @@ public:
 protected:
     // Repainted once the event is done: several changes in one event show only the last.
     void invalidate() const;
-
-    HWND m_parent = nullptr;
 };
 
 // The preview and the swatches: a rectangle or rounded rectangle with a 1-pixel black outline

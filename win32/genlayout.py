@@ -113,10 +113,13 @@ def main():
             r, g, b = (int(c.find(k).text) for k in ("red", "green", "blue"))
             fill = b << 16 | g << 8 | r
         tab = tab_list.index(name) if name in tab_list else -1
-        rows.append("    {%s, %s, %d, %d, %d, %d, %s, %s, %d, %s, %s, 0x%06X, %d},"
+        accessible_name = text_of(widget, "accessibleName")
+        description = text_of(widget, "accessibleDescription")
+        rows.append("    {%s, %s, %d, %d, %d, %d, %s, %s, %d, %s, %s, 0x%06X, %d, %s, %s},"
                     % ('"%s"' % name, KINDS[cls], x, y, w, h, wide(text),
                        wide(family) if family else "nullptr", height,
-                       "true" if bold else "false", "true" if round_rect else "false", fill, tab))
+                       "true" if bold else "false", "true" if round_rect else "false", fill, tab,
+                       wide(accessible_name), wide(description)))
         names.append(name)
     for name in tab_list:
         if name not in names:
@@ -145,6 +148,8 @@ def main():
     out.append("    bool roundRect;")
     out.append("    std::uint32_t fill;           // red in the low byte")
     out.append("    int tabOrder;                 // -1: not in the focus list")
+    out.append("    const wchar_t *accessibleName; // nullptr: the text, or the caption")
+    out.append("    const wchar_t *accessibleDescription; // nullptr: none")
     out.append("};")
     out.append("")
     out.append("inline constexpr int clientWidth = %d;" % client_w)

@@ -3,6 +3,13 @@
 
 #include "failure.h"
 
+Window::~Window()
+{
+    // The derived object has gone already: what the window hears now is the class's alone.
+    if (m_handle)
+        DestroyWindow(m_handle);
+}
+
 bool Window::registerClass(WNDCLASSEXW windowClass)
 {
     WNDCLASSEXW existing{};
@@ -44,6 +51,10 @@ LRESULT CALLBACK Window::procedure(HWND window, UINT message, WPARAM wParam, LPA
     auto *self = reinterpret_cast<Window *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self)
         return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_GETOBJECT) {
+        if (const std::optional<LRESULT> object = self->accessibleObject(wParam, lParam))
+            return *object;
+    }
     LRESULT result = 0;
     // Not a handler: the handlers guard themselves, and the class's own modal loops (a thumb
     // dragged, the window moved) dispatch ticks that must be outermost handlers. This only keeps

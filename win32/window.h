@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 // The object behind a window handle: a window of one of our own classes (the object passed as
 // its creation parameter), or a platform control taken over by subclass(). Every message goes to
 // message(); what it does not answer goes on to the class's own procedure.
@@ -10,7 +12,8 @@ class Window
 {
 public:
     Window() = default;
-    virtual ~Window() = default;
+    // A window still there goes with its object, so that no message can reach a freed one.
+    virtual ~Window();
     Window(const Window &) = delete;
     Window &operator=(const Window &) = delete;
 
@@ -23,6 +26,9 @@ protected:
     void subclass(HWND window);
 
     virtual LRESULT message(UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_GETOBJECT, asked before message(): the accessible object a screen reader gets for this
+    // window, or empty for the class's own answer. Must not throw.
+    virtual std::optional<LRESULT> accessibleObject(WPARAM, LPARAM) noexcept { return {}; }
     // What the window's class does with the message.
     LRESULT platformMessage(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -77,7 +77,8 @@ win_cleanup() {
 
 # --- The session: X server, window manager, Wine prefix ------------------------------------
 
-# wine_session_start DIR: Xvfb and openbox on a free display, a fresh Wine prefix in DIR with
+# wine_session_start DIR: Xvfb (a screen of WIN_SCREEN, 1024x768x24 unless set) and openbox on
+# a free display, a fresh Wine prefix in DIR with
 # the layout's Japanese faces replaced by IPA Gothic, and a keep-alive Win32 process that holds
 # the prefix's server and desktop up for the whole session (a program started right after
 # wineboot would otherwise wait for its window, and the clipboard would go when the last
@@ -87,7 +88,8 @@ wine_session_start() {
     need_tools Xvfb openbox xdotool xprop wine wineserver
     mkdir -p "$dir"
     : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" \
+    Xvfb -displayfd 3 -screen 0 "${WIN_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
+        3>"$dir/display" \
         2>"$dir/xvfb.log" &
     echo $! >"$dir/xvfb.pid"
     display_written() { grep -qE '^[0-9]+$' "$dir/display"; }

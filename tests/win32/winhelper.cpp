@@ -8,12 +8,25 @@
 //   winhelper hold       opens the clipboard, says "held", and keeps it open until stdin ends
 //   winhelper wait       does nothing until stdin ends (keeps Wine's desktop alive)
 //   winhelper report     the failure report: caption, text, icon, buttons, main window state
+//   winhelper accessible the form's accessible tree as a screen reader reads it through oleacc,
+//                        and the objects the code panel's and a slider's own windows give
+//   winhelper act CHILD [VALUE]  as a reader: the default action of the form's child CHILD (its
+//                        row + 1), or VALUE set as its value
+//   winhelper dpichanged DPI (LEFT TOP RIGHT BOTTOM | null)
+//                        posts WM_DPICHANGED as the system sends it, its rectangle written into
+//                        the program's memory; "null" posts none
+//   winhelper close      closes the window as the taskbar does (SC_CLOSE)
+//   winhelper syscolorchange  sends WM_SYSCOLORCHANGE, as a change of colour scheme does
+//   winhelper workarea   the work area, the window's outer rectangle and its title bar
 #include "layout.h"
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -183,8 +196,224 @@ int report()
             std::printf("button %d\n", GetDlgCtrlID(child));
     }
     HWND form = mainWindow();
-    std::printf("owner %s\n", GetWindow(box, GW_OWNER) == form ? "form" : "other");
-    std::printf("form %s\n", form && IsWindowEnabled(form) ? "enabled" : "disabled");
+    HWND owner = GetWindow(box, GW_OWNER);
+    std::printf("owner %s\n", !owner ? "none" : owner == form ? "form" : "other");
+    std::printf("form %s\n", !form ? "none" : IsWindowEnabled(form) ? "enabled" : "disabled");
+    return 0;
+}
+
+const char *roleName(const VARIANT &role)
+{
+    if (role.vt != VT_I4)
+        return "none";
+    switch (role.lVal) {
+    case ROLE_SYSTEM_CLIENT:
+        return "client";
+    case ROLE_SYSTEM_SCROLLBAR:
+        return "scrollbar";
+    case ROLE_SYSTEM_SLIDER:
+        return "slider";
+    case ROLE_SYSTEM_PUSHBUTTON:
+        return "pushbutton";
+    case ROLE_SYSTEM_STATICTEXT:
+        return "statictext";
+    case ROLE_SYSTEM_GRAPHIC:
+        return "graphic";
+    case ROLE_SYSTEM_WINDOW:
+        return "window";
+    default:
+        return "other";
+    }
+}
+
+// "-" for no text, so that every line has all its fields.
+std::string textOf(IAccessible *object,
+                   HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR *),
+                   const VARIANT &child)
+{
+    BSTR text = nullptr;
+    if (FAILED((object->*get)(child, &text)) || !text)
+        return "-";
+    std::string out = utf8(text);
+    SysFreeString(text);
+    return out.empty() ? "-" : out;
+}
+
+VARIANT self()
+{
+    VARIANT child;
+    VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = CHILDID_SELF;
+    return child;
+}
+
+// One line: role, name, value, description, and the box in the form's client coordinates.
+void describe(HWND form, const char *label, IAccessible *object, const VARIANT &child)
+{
+    VARIANT role;
+    VariantInit(&role);
+    object->get_accRole(child, &role);
+    long x = 0, y = 0, w = 0, h = 0;
+    object->accLocation(&x, &y, &w, &h, child);
+    POINT corner{x, y};
+    ScreenToClient(form, &corner);
+    std::printf("%s|%s|%s|%s|%s|%ld %ld %ld %ld\n",
+                label,
+                roleName(role),
+                textOf(object, &IAccessible::get_accName, child).c_str(),
+                textOf(object, &IAccessible::get_accValue, child).c_str(),
+                textOf(object, &IAccessible::get_accDescription, child).c_str(),
+                corner.x,
+                corner.y,
+                w,
+                h);
+}
+
+int accessible()
+{
+    HWND form = mainWindow();
+    if (!form) {
+        std::printf("no window\n");
+        return 1;
+    }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible *root = nullptr;
+    const HRESULT found = AccessibleObjectFromWindow(
+        form, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void **>(&root));
+    if (FAILED(found) || !root) {
+        std::printf("no object (0x%08lx)\n", static_cast<unsigned long>(found));
+        return 1;
+    }
+    describe(form, "form", root, self());
+    long count = 0;
+    root->get_accChildCount(&count);
+    std::printf("children %ld\n", count);
+    VARIANT children[64];
+    long got = 0;
+    if (count > 64 || FAILED(AccessibleChildren(root, 0, count, children, &got)))
+        got = 0;
+    for (long i = 0; i < got; ++i) {
+        const char *name = i < static_cast<long>(Layout::controls.size())
+                               ? Layout::controls[static_cast<std::size_t>(i)].name
+                               : "extra";
+        if (children[i].vt == VT_DISPATCH && children[i].pdispVal) {
+            IAccessible *child = nullptr;
+            children[i].pdispVal->QueryInterface(__uuidof(IAccessible),
+                                                 reinterpret_cast<void **>(&child));
+            if (child) {
+                describe(form, name, child, self());
+                child->Release();
+            } else {
+                std::printf("%s|not accessible\n", name);
+            }
+        } else {
+            describe(form, name, root, children[i]);
+        }
+        VariantClear(&children[i]);
+    }
+    // What the controls' own windows answer, as a reader that follows the focus asks them.
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int index = GetDlgCtrlID(child) - 100;
+        if (index < 0 || index >= static_cast<int>(Layout::controls.size()))
+            continue;
+        const std::string name = Layout::controls[static_cast<std::size_t>(index)].name;
+        if (name != "Panel1" && name != "ScrollBar2" && name != "Button1")
+            continue;
+        IAccessible *object = nullptr;
+        if (SUCCEEDED(AccessibleObjectFromWindow(
+                child, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void **>(&object)))
+            && object) {
+            describe(form, ("window " + name).c_str(), object, self());
+            object->Release();
+        }
+    }
+    root->Release();
+    CoUninitialize();
+    return 0;
+}
+
+// A reader's hands: the default action of the form's child CHILD, or its value set to VALUE.
+int act(int argc, char **argv)
+{
+    HWND form = mainWindow();
+    if (!form || argc < 3)
+        return 1;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible *root = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(
+            form, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void **>(&root)))
+        || !root)
+        return 1;
+    VARIANT child;
+    VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = std::atol(argv[2]);
+    HRESULT result;
+    if (argc >= 4) {
+        const std::string value = argv[3];
+        BSTR text = SysAllocString(std::wstring(value.begin(), value.end()).c_str());
+        result = root->put_accValue(child, text);
+        SysFreeString(text);
+    } else {
+        result = root->accDoDefaultAction(child);
+    }
+    root->Release();
+    CoUninitialize();
+    std::printf("%s\n", SUCCEEDED(result) ? "done" : "refused");
+    return SUCCEEDED(result) ? 0 : 1;
+}
+
+int dpichanged(int argc, char **argv)
+{
+    HWND form = mainWindow();
+    if (!form || argc < 3)
+        return 1;
+    const int dpi = std::atoi(argv[2]);
+    LPARAM where = 0;
+    if (argc >= 7) {
+        const RECT suggested{
+            std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
+        DWORD process = 0;
+        GetWindowThreadProcessId(form, &process);
+        HANDLE target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, process);
+        void *memory
+            = target ? VirtualAllocEx(
+                  target, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
+                     : nullptr;
+        const bool written
+            = memory && WriteProcessMemory(target, memory, &suggested, sizeof suggested, nullptr);
+        if (!written) {
+            std::printf("cannot write the rectangle\n");
+            return 1;
+        }
+        // Left in place: the message is read after this helper has gone.
+        CloseHandle(target);
+        where = reinterpret_cast<LPARAM>(memory);
+    }
+    return PostMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), where) ? 0 : 1;
+}
+
+int workarea()
+{
+    HWND form = mainWindow();
+    RECT outer{};
+    if (!form || !GetWindowRect(form, &outer))
+        return 1;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(form, MONITOR_DEFAULTTONEAREST), &info);
+    std::printf("work %ld %ld %ld %ld\n",
+                info.rcWork.left,
+                info.rcWork.top,
+                info.rcWork.right,
+                info.rcWork.bottom);
+    std::printf("outer %ld %ld %ld %ld\n", outer.left, outer.top, outer.right, outer.bottom);
+    TITLEBARINFO title{};
+    title.cbSize = sizeof title;
+    GetTitleBarInfo(form, &title);
+    const RECT &bar = title.rcTitleBar;
+    std::printf("title %ld %ld %ld %ld\n", bar.left, bar.top, bar.right, bar.bottom);
     return 0;
 }
 
@@ -211,6 +440,32 @@ int main(int argc, char **argv)
     }
     if (command == "report")
         return report();
-    std::fprintf(stderr, "usage: winhelper geometry|formats|text|hold|wait|report\n");
+    if (command == "accessible")
+        return accessible();
+    if (command == "act")
+        return act(argc, argv);
+    if (command == "dpichanged")
+        return dpichanged(argc, argv);
+    if (command == "close")
+        return PostMessageW(mainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+    if (command == "syscolors") {
+        for (int index : {COLOR_BTNFACE,
+                          COLOR_WINDOWTEXT,
+                          COLOR_BTNTEXT,
+                          COLOR_BTNHIGHLIGHT,
+                          COLOR_BTNSHADOW}) {
+            const COLORREF colour = GetSysColor(index);
+            std::printf(
+                "%d %d %d %d\n", index, GetRValue(colour), GetGValue(colour), GetBValue(colour));
+        }
+        return 0;
+    }
+    if (command == "syscolorchange")
+        return PostMessageW(mainWindow(), WM_SYSCOLORCHANGE, 0, 0) ? 0 : 1;
+    if (command == "workarea")
+        return workarea();
+    std::fprintf(stderr,
+                 "usage: winhelper geometry|defaults|formats|text|hold|wait|report|accessible|"
+                 "dpichanged|close|workarea\n");
     return 2;
 }

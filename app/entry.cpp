@@ -1,3 +1,4 @@
+// The Qt program's start: its names and icon, the main window, its event loop and the exit.
 #include "entry.h"
 
 #include "Unit1.h"

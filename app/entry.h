@@ -1,3 +1,4 @@
+// The Qt program from start to exit: its application object, main window and event loop.
 #pragma once
 
 #include <QApplication>

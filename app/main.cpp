@@ -1,3 +1,4 @@
+// main() on Linux: the process is prepared first, then the program runs.
 #include "entry.h"
 #include "unixstart.h"
 

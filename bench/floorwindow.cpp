@@ -1,3 +1,4 @@
+// The benchmarks' floor window, built from stock Qt widgets.
 #include "floorwindow.h"
 
 #include <QFont>

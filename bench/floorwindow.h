@@ -1,3 +1,4 @@
+// The window the benchmarks weigh Huevane's against: the same one from stock Qt widgets.
 #pragma once
 
 #include <QWidget>

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the benchmark table from the result lines that bench/run.sh collects."""
+# Prints the benchmark table from the result lines that bench/run.sh collects.
 
 import statistics
 import sys

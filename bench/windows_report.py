@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the table of the Windows benchmark from the lines that bench/windows.sh collects."""
+# Prints the table of the Windows benchmark from the lines that bench/windows.sh collects.
 
 import statistics
 import sys

@@ -1,3 +1,4 @@
+// The clipboard object: the copy, and which hand-over keeps the code once we exit.
 #include "tclipboard.h"
 
 #include "eventwait.h"

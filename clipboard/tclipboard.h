@@ -1,3 +1,4 @@
+// The program's clipboard: the copied code, and keeping it pasteable after exit.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The colour code and the refresh, from the three channel positions.
 #include "channels.h"
 
 namespace Colour {

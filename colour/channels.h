@@ -1,3 +1,4 @@
+// The colour logic's view of the window: channel sliders, preview, code panel, refresh.
 #pragma once
 
 #include "colour.h"

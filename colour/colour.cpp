@@ -1,3 +1,4 @@
+// Writing the colour code: "#RRGGBB" from three channel values.
 #include "colour.h"
 
 namespace Colour {

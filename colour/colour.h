@@ -1,3 +1,4 @@
+// Colour values: the channels' range, the TColor byte layout and the colour code.
 #pragma once
 
 #include <cstdint>

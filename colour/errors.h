@@ -1,11 +1,12 @@
+// The two ways a handler can fail, Failure and Abort, shared by every front-end.
 #pragma once
 
 #include <exception>
 #include <string>
 #include <utility>
 
-// The two ways a handler can fail, shared by every front-end: each shows a Failure by its own
-// default report and drops an Abort, and the program goes on.
+// Each front-end shows a Failure by its own default report and drops an Abort, and the program
+// goes on.
 namespace Huevane {
 
 // A failure the user is told about: it leaves the handler it arose in, and the default report

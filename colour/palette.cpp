@@ -1,3 +1,4 @@
+// Selecting a swatch: its preset made the current colour.
 #include "palette.h"
 
 namespace Colour {

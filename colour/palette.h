@@ -1,3 +1,4 @@
+// The sixteen preset swatches and what selecting one does.
 #pragma once
 
 #include "channels.h"

@@ -1,3 +1,4 @@
+// One step of the brightness ramp that "Dark" and "Bright" run.
 #include "ramp.h"
 
 namespace Colour {

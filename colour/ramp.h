@@ -1,3 +1,4 @@
+// The brightness ramp of "Dark" and "Bright": its step, its interval, one tick.
 #pragma once
 
 #include "channels.h"

@@ -20,6 +20,7 @@ packages_for() {
     test)
         echo xvfb openbox xdotool x11-utils imagemagick
         echo xclip
+        echo clang-format
         echo weston
         echo desktop-file-utils appstream
         echo man-db

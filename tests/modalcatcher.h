@@ -1,3 +1,4 @@
+// ModalCatcher: the tests' stand-in for the user in front of a message box.
 #pragma once
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// What the widget tests watch on the real window: its writes, its paints, scroll bar parts.
 #pragma once
 
 #include "Unit1.h"

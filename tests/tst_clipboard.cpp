@@ -1,8 +1,8 @@
 // "Clipboard": which gestures export, what is placed, what a refused clipboard does, and how
 // the end of a keeper process is read.
 #include "Unit1.h"
-#include "modalcatcher.h"
 #include "keeperprocess.h"
+#include "modalcatcher.h"
 #include "tclipboard.h"
 
 #include <QClipboard>

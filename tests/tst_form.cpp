@@ -37,10 +37,7 @@ public:
 
 // What a colour looks like on an 8-bit-per-channel surface: palette colours can carry more
 // precision than a grab does.
-QColor onScreen(const QColor &colour)
-{
-    return QColor::fromRgb(colour.rgb());
-}
+QColor onScreen(const QColor &colour) { return QColor::fromRgb(colour.rgb()); }
 
 QString code(int red, int green, int blue)
 {
@@ -147,15 +144,9 @@ private:
     TClipboard *m_previousClipboard = nullptr;
 };
 
-void TestForm::initTestCase()
-{
-    QAccessible::setActive(true);
-}
+void TestForm::initTestCase() { QAccessible::setActive(true); }
 
-void TestForm::cleanupTestCase()
-{
-    QAccessible::setActive(false);
-}
+void TestForm::cleanupTestCase() { QAccessible::setActive(false); }
 
 void TestForm::init()
 {
@@ -178,10 +169,7 @@ bool TestForm::showActive()
     return QTest::qWaitForWindowActive(m_form.get());
 }
 
-QWidget *TestForm::control(const QString &name) const
-{
-    return m_form->findChild<QWidget *>(name);
-}
+QWidget *TestForm::control(const QString &name) const { return m_form->findChild<QWidget *>(name); }
 
 void TestForm::controls_data()
 {
@@ -190,7 +178,8 @@ void TestForm::controls_data()
     QTest::addColumn<QRect>("geometry"); // an empty size: fitted to the text
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("Shape1") << "Shape1" << "TShape" << QRect(8, 8, 185, 161) << QString();
+    QTest::newRow("Shape1") << "Shape1"
+                            << "TShape" << QRect(8, 8, 185, 161) << QString();
     for (int swatch = 2; swatch <= 17; ++swatch) {
         const int column = (swatch - 2) % 8 + 1;
         const int top = swatch <= 9 ? 180 : 208;
@@ -198,19 +187,26 @@ void TestForm::controls_data()
         QTest::newRow(qPrintable(name))
             << name << "TShape" << QRect(8 + 56 * (column - 1), top, 49, 25) << QString();
     }
-    QTest::newRow("Label1") << "Label1" << "TLabel" << QRect(212, 20, 0, 0) << "R";
-    QTest::newRow("Label2") << "Label2" << "TLabel" << QRect(212, 48, 0, 0) << "G";
-    QTest::newRow("Label3") << "Label3" << "TLabel" << QRect(212, 76, 0, 0) << "B";
-    QTest::newRow("ScrollBar1") << "ScrollBar1" << "TScrollBar" << QRect(228, 20, 221, 16)
-                                << QString();
-    QTest::newRow("ScrollBar2") << "ScrollBar2" << "TScrollBar" << QRect(228, 48, 221, 16)
-                                << QString();
-    QTest::newRow("ScrollBar3") << "ScrollBar3" << "TScrollBar" << QRect(228, 76, 221, 16)
-                                << QString();
-    QTest::newRow("Button1") << "Button1" << "TButton" << QRect(348, 136, 89, 21) << "Clipboard";
-    QTest::newRow("Button3") << "Button3" << "TButton" << QRect(348, 104, 89, 21) << "Bright";
-    QTest::newRow("Button2") << "Button2" << "TButton" << QRect(240, 104, 89, 21) << "Dark";
-    QTest::newRow("Panel1") << "Panel1" << "TPanel" << QRect(240, 136, 89, 21) << "#FFFFFF";
+    QTest::newRow("Label1") << "Label1"
+                            << "TLabel" << QRect(212, 20, 0, 0) << "R";
+    QTest::newRow("Label2") << "Label2"
+                            << "TLabel" << QRect(212, 48, 0, 0) << "G";
+    QTest::newRow("Label3") << "Label3"
+                            << "TLabel" << QRect(212, 76, 0, 0) << "B";
+    QTest::newRow("ScrollBar1") << "ScrollBar1"
+                                << "TScrollBar" << QRect(228, 20, 221, 16) << QString();
+    QTest::newRow("ScrollBar2") << "ScrollBar2"
+                                << "TScrollBar" << QRect(228, 48, 221, 16) << QString();
+    QTest::newRow("ScrollBar3") << "ScrollBar3"
+                                << "TScrollBar" << QRect(228, 76, 221, 16) << QString();
+    QTest::newRow("Button1") << "Button1"
+                             << "TButton" << QRect(348, 136, 89, 21) << "Clipboard";
+    QTest::newRow("Button3") << "Button3"
+                             << "TButton" << QRect(348, 104, 89, 21) << "Bright";
+    QTest::newRow("Button2") << "Button2"
+                             << "TButton" << QRect(240, 104, 89, 21) << "Dark";
+    QTest::newRow("Panel1") << "Panel1"
+                            << "TPanel" << QRect(240, 136, 89, 21) << "#FFFFFF";
 }
 
 void TestForm::controls()
@@ -274,11 +270,21 @@ void TestForm::swatches_data()
     QTest::addColumn<uint>("fill"); // red in the low byte
 
     const QList<std::pair<const char *, uint>> fills{
-        {"Shape2", 0x000000},  {"Shape3", 0x000080},  {"Shape4", 0x008000},
-        {"Shape5", 0x008080},  {"Shape6", 0x800000},  {"Shape7", 0x800080},
-        {"Shape8", 0x808000},  {"Shape9", 0x808080},  {"Shape10", 0xC0C0C0},
-        {"Shape11", 0x0000FF}, {"Shape12", 0x00FF00}, {"Shape13", 0x00FFFF},
-        {"Shape14", 0xFF0000}, {"Shape15", 0xFF00FF}, {"Shape16", 0xFFFF00},
+        {"Shape2", 0x000000},
+        {"Shape3", 0x000080},
+        {"Shape4", 0x008000},
+        {"Shape5", 0x008080},
+        {"Shape6", 0x800000},
+        {"Shape7", 0x800080},
+        {"Shape8", 0x808000},
+        {"Shape9", 0x808080},
+        {"Shape10", 0xC0C0C0},
+        {"Shape11", 0x0000FF},
+        {"Shape12", 0x00FF00},
+        {"Shape13", 0x00FFFF},
+        {"Shape14", 0xFF0000},
+        {"Shape15", 0xFF00FF},
+        {"Shape16", 0xFFFF00},
         {"Shape17", 0xFFFFFF},
     };
     for (const auto &[name, fill] : fills)
@@ -301,9 +307,9 @@ void TestForm::swatches()
     QCOMPARE(preset->fill, fill);
     QCOMPARE(Colour::composeColour(preset->red, preset->green, preset->blue), fill);
 
-    const QString expectedName = QString::fromUtf8(preset->name.data(),
-                                                   qsizetype(preset->name.size()))
-                                 + u' ' + code(preset->red, preset->green, preset->blue);
+    const QString expectedName
+        = QString::fromUtf8(preset->name.data(), qsizetype(preset->name.size())) + u' '
+          + code(preset->red, preset->green, preset->blue);
     QCOMPARE(swatch->accessibleName(), expectedName);
 
     // The corner lies outside the rounded outline, so the window shows through it.
@@ -406,14 +412,22 @@ void TestForm::labelRefitsAtOnce_data()
     QTest::addColumn<QString>("text"); // empty: cleared, the box stays that of "R"
     QTest::addColumn<int>("pixels");
 
-    QTest::newRow("text on screen") << "shown" << "Rot" << 13;
-    QTest::newRow("font on screen") << "shown" << "R" << 20;
-    QTest::newRow("text and font on screen") << "shown" << "WW" << 9;
-    QTest::newRow("text after hiding") << "hidden" << "Rot" << 13;
-    QTest::newRow("font after hiding") << "hidden" << "R" << 20;
-    QTest::newRow("cleared on screen") << "shown" << "" << 13;
-    QTest::newRow("cleared before shown") << "unshown" << "" << 13;
-    QTest::newRow("cleared, then a font, before shown") << "unshown" << "" << 20;
+    QTest::newRow("text on screen") << "shown"
+                                    << "Rot" << 13;
+    QTest::newRow("font on screen") << "shown"
+                                    << "R" << 20;
+    QTest::newRow("text and font on screen") << "shown"
+                                             << "WW" << 9;
+    QTest::newRow("text after hiding") << "hidden"
+                                       << "Rot" << 13;
+    QTest::newRow("font after hiding") << "hidden"
+                                       << "R" << 20;
+    QTest::newRow("cleared on screen") << "shown"
+                                       << "" << 13;
+    QTest::newRow("cleared before shown") << "unshown"
+                                          << "" << 13;
+    QTest::newRow("cleared, then a font, before shown") << "unshown"
+                                                        << "" << 20;
 }
 
 void TestForm::labelRefitsAtOnce()
@@ -520,9 +534,8 @@ void TestForm::sliderChangeRefreshesOnce()
     QCOMPARE(captions.size(), refreshes);
     QCOMPARE(ui.Panel1->caption(), code);
     QCOMPARE(ui.Shape1->fill(),
-             Colour::composeColour(ui.ScrollBar1->value(),
-                                   ui.ScrollBar2->value(),
-                                   ui.ScrollBar3->value()));
+             Colour::composeColour(
+                 ui.ScrollBar1->value(), ui.ScrollBar2->value(), ui.ScrollBar3->value()));
 }
 
 void TestForm::activationFocusesClipboardButton()
@@ -540,12 +553,12 @@ void TestForm::tabOrder_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QStringList>("visits");
 
-    QTest::newRow("Tab") << Qt::KeyboardModifiers()
-                         << QStringList{"ScrollBar1", "ScrollBar2", "ScrollBar3",
-                                        "Button3",    "Button2",    "Button1"};
-    QTest::newRow("Shift+Tab") << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                               << QStringList{"Button2",    "Button3",    "ScrollBar3",
-                                              "ScrollBar2", "ScrollBar1", "Button1"};
+    QTest::newRow("Tab")
+        << Qt::KeyboardModifiers()
+        << QStringList{"ScrollBar1", "ScrollBar2", "ScrollBar3", "Button3", "Button2", "Button1"};
+    QTest::newRow("Shift+Tab")
+        << Qt::KeyboardModifiers(Qt::ShiftModifier)
+        << QStringList{"Button2", "Button3", "ScrollBar3", "ScrollBar2", "ScrollBar1", "Button1"};
 }
 
 void TestForm::tabOrder()
@@ -612,8 +625,8 @@ void TestForm::arrowKeysOnSlider_data()
     QTest::newRow("Left on green") << "ScrollBar2" << int(Qt::Key_Left) << 254 << "#FFFEFF";
     QTest::newRow("Down on red") << "ScrollBar1" << int(Qt::Key_Down) << 254 << "#FEFFFF";
     QTest::newRow("Left on blue") << "ScrollBar3" << int(Qt::Key_Left) << 254 << "#FFFFFE";
-    QTest::newRow("Right on green at the top") << "ScrollBar2" << int(Qt::Key_Right) << 255
-                                               << "#FFFFFF";
+    QTest::newRow("Right on green at the top")
+        << "ScrollBar2" << int(Qt::Key_Right) << 255 << "#FFFFFF";
 }
 
 void TestForm::arrowKeysOnSlider()
@@ -660,14 +673,12 @@ void TestForm::enterAndEscape_data()
         QTest::addRow("%s+Enter on Button1", label)
             << "Button1" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(modifier) << QString();
     }
-    QTest::newRow("Return on a slider") << "ScrollBar1" << int(Qt::Key_Return) << none
-                                        << QString();
+    QTest::newRow("Return on a slider") << "ScrollBar1" << int(Qt::Key_Return) << none << QString();
     QTest::newRow("Enter on a slider") << "ScrollBar3" << int(Qt::Key_Enter) << none << QString();
     QTest::newRow("Return on the panel") << "Panel1" << int(Qt::Key_Return) << none << QString();
     QTest::newRow("Enter on the panel") << "Panel1" << int(Qt::Key_Enter) << none << QString();
     QTest::newRow("Escape on Button1") << "Button1" << int(Qt::Key_Escape) << none << QString();
-    QTest::newRow("Escape on a slider") << "ScrollBar2" << int(Qt::Key_Escape) << none
-                                        << QString();
+    QTest::newRow("Escape on a slider") << "ScrollBar2" << int(Qt::Key_Escape) << none << QString();
 }
 
 void TestForm::enterAndEscape()
@@ -692,8 +703,7 @@ void TestForm::enterAndEscape()
     QTest::keyClick(target, Qt::Key(key), modifiers);
     for (const auto &[button, spy] : clicks)
         QCOMPARE(spy->size(), button->objectName() == clicked ? 1 : 0);
-    QCOMPARE(m_clipboard->texts,
-             clicked == u"Button1" ? QStringList{"#FFFFFF"} : QStringList());
+    QCOMPARE(m_clipboard->texts, clicked == u"Button1" ? QStringList{"#FFFFFF"} : QStringList());
     QCOMPARE(QApplication::focusWidget(), target);
     QCOMPARE(captions.size(), 0);
     QVERIFY(!m_form->Timer1()->isEnabled());
@@ -756,14 +766,20 @@ void TestForm::pressFocusesButtonOnlyWithLeft_data()
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<bool>("moves");
 
-    QTest::newRow("left on Bright") << "Button1" << "Button3" << Qt::LeftButton << true;
-    QTest::newRow("left on Dark") << "Button1" << "Button2" << Qt::LeftButton << true;
-    QTest::newRow("left on Clipboard") << "ScrollBar2" << "Button1" << Qt::LeftButton << true;
-    QTest::newRow("right on Bright") << "Button1" << "Button3" << Qt::RightButton << false;
-    QTest::newRow("middle on Bright") << "Button1" << "Button3" << Qt::MiddleButton << false;
-    QTest::newRow("right on Dark") << "ScrollBar1" << "Button2" << Qt::RightButton << false;
-    QTest::newRow("middle on Clipboard") << "ScrollBar3" << "Button1" << Qt::MiddleButton
-                                         << false;
+    QTest::newRow("left on Bright") << "Button1"
+                                    << "Button3" << Qt::LeftButton << true;
+    QTest::newRow("left on Dark") << "Button1"
+                                  << "Button2" << Qt::LeftButton << true;
+    QTest::newRow("left on Clipboard") << "ScrollBar2"
+                                       << "Button1" << Qt::LeftButton << true;
+    QTest::newRow("right on Bright") << "Button1"
+                                     << "Button3" << Qt::RightButton << false;
+    QTest::newRow("middle on Bright") << "Button1"
+                                      << "Button3" << Qt::MiddleButton << false;
+    QTest::newRow("right on Dark") << "ScrollBar1"
+                                   << "Button2" << Qt::RightButton << false;
+    QTest::newRow("middle on Clipboard") << "ScrollBar3"
+                                         << "Button1" << Qt::MiddleButton << false;
 }
 
 void TestForm::pressFocusesButtonOnlyWithLeft()
@@ -836,9 +852,12 @@ void TestForm::subLineArrowLowersByOne_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("code");
 
-    QTest::newRow("red") << "ScrollBar1" << "#FEFFFF";
-    QTest::newRow("green") << "ScrollBar2" << "#FFFEFF";
-    QTest::newRow("blue") << "ScrollBar3" << "#FFFFFE";
+    QTest::newRow("red") << "ScrollBar1"
+                         << "#FEFFFF";
+    QTest::newRow("green") << "ScrollBar2"
+                           << "#FFFEFF";
+    QTest::newRow("blue") << "ScrollBar3"
+                          << "#FFFFFE";
 }
 
 void TestForm::subLineArrowLowersByOne()
@@ -956,13 +975,20 @@ void TestForm::accessibleNames_data()
     QTest::addColumn<QString>("accessibleName");
     QTest::addColumn<int>("value"); // -1: no value to report
 
-    QTest::newRow("red") << "ScrollBar1" << "Red" << 255;
-    QTest::newRow("green") << "ScrollBar2" << "Green" << 255;
-    QTest::newRow("blue") << "ScrollBar3" << "Blue" << 255;
-    QTest::newRow("preview") << "Shape1" << "Preview" << -1;
-    QTest::newRow("swatch") << "Shape3" << "Maroon #800000" << -1;
-    QTest::newRow("panel") << "Panel1" << "#FFFFFF" << -1;
-    QTest::newRow("Clipboard") << "Button1" << "Clipboard" << -1;
+    QTest::newRow("red") << "ScrollBar1"
+                         << "Red" << 255;
+    QTest::newRow("green") << "ScrollBar2"
+                           << "Green" << 255;
+    QTest::newRow("blue") << "ScrollBar3"
+                          << "Blue" << 255;
+    QTest::newRow("preview") << "Shape1"
+                             << "Preview" << -1;
+    QTest::newRow("swatch") << "Shape3"
+                            << "Maroon #800000" << -1;
+    QTest::newRow("panel") << "Panel1"
+                           << "#FFFFFF" << -1;
+    QTest::newRow("Clipboard") << "Button1"
+                               << "Clipboard" << -1;
 }
 
 void TestForm::accessibleNames()

@@ -4,10 +4,10 @@
 // colours are visible to the user for as long as a refresh takes.
 #include "Unit1.h"
 #include "colour.h"
+#include "probes.h"
 #include "tpanel.h"
 #include "tscrollbar.h"
 #include "tshape.h"
-#include "probes.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -16,9 +16,7 @@
 
 using Colour::TColor;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 class TestPalette : public QObject
 {

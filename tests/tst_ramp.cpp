@@ -6,14 +6,14 @@
 #include "Unit1.h"
 #include "colour.h"
 #include "failure.h"
+#include "modalcatcher.h"
+#include "probes.h"
 #include "report.h"
 #include "tbutton.h"
 #include "tpanel.h"
 #include "tscrollbar.h"
 #include "tshape.h"
 #include "ttimer.h"
-#include "modalcatcher.h"
-#include "probes.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -499,7 +499,8 @@ void TestRamp::timerRefusalKeepsTheFlag()
         timer.setEnabled(true);
         QFAIL("no failure");
     } catch (const Huevane::Failure &failure) {
-        QCOMPARE(QString::fromStdString(failure.message()), QStringLiteral("タイマーを取得できません"));
+        QCOMPARE(QString::fromStdString(failure.message()),
+                 QStringLiteral("タイマーを取得できません"));
     }
     QVERIFY(timer.isEnabled());
     QVERIFY(!timer.isRunning());

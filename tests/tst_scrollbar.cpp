@@ -212,8 +212,14 @@ void TestScrollBar::wheelNotchIsOneLineAction()
     m_bar->setPosition(100);
     QSignalSpy changes(m_bar, &QScrollBar::valueChanged);
     const QPointF inside(10, 8);
-    QWheelEvent wheel(inside, m_bar->mapToGlobal(inside), QPoint(), angleDelta, Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(inside,
+                      m_bar->mapToGlobal(inside),
+                      QPoint(),
+                      angleDelta,
+                      Qt::NoButton,
+                      Qt::NoModifier,
+                      Qt::NoScrollPhase,
+                      false);
     QCoreApplication::sendEvent(m_bar, &wheel);
     QCOMPARE(m_bar->position(), position);
     QCOMPARE(changes.size(), notifications);

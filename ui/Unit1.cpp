@@ -1,3 +1,4 @@
+// The main window: its controls from the form, bound to the core's event table.
 #include "Unit1.h"
 
 #include "events.h"

@@ -1,3 +1,4 @@
+// TForm1, the main window, and Form1, the program's reference to it.
 #pragma once
 
 #include "channels.h"

@@ -1,3 +1,4 @@
+// Qt's default report of a failure: a press in progress is ended, then Qt's message box shown.
 #include "failure.h"
 
 #include "report.h"

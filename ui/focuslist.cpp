@@ -1,3 +1,4 @@
+// Arrow keys that walk the window's focus list, over Qt's focus chain.
 #include "focuslist.h"
 
 #include "form.h"

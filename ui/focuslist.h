@@ -1,3 +1,4 @@
+// Arrow-key moves through the window's focus list.
 #pragma once
 
 class QKeyEvent;

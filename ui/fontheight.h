@@ -1,3 +1,4 @@
+// Fonts sized by character height in pixels, as the layout gives them.
 #pragma once
 
 #include <QWidget>

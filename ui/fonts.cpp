@@ -1,3 +1,4 @@
+// Which installed faces stand in for the layout's two, registered with Qt as substitutes.
 #include "fonts.h"
 
 #include "faces.h"

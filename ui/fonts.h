@@ -1,3 +1,4 @@
+// The substitutes for the layout's two Japanese faces, and the code panel's fixed-pitch face.
 #pragma once
 
 // The layout names two Japanese system faces that Linux desktops rarely have. Without these,

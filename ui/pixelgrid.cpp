@@ -1,3 +1,4 @@
+// The device lines of a 96-dpi pixel grid.
 #include "pixelgrid.h"
 
 #include <QtMath>

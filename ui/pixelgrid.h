@@ -1,3 +1,4 @@
+// PixelGrid: 96-dpi pictures drawn pixel-exact at any scale.
 #pragma once
 
 #include <QPainter>

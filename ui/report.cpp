@@ -1,3 +1,4 @@
+// The failure report's message box, deaf to the repeats of a key held before it opened.
 #include "report.h"
 
 #include "reporting.h"

@@ -1,3 +1,4 @@
+// The failure report as Qt shows it.
 #pragma once
 
 #include <QString>

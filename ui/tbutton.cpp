@@ -1,3 +1,4 @@
+// The push buttons' presses, releases, Enter and default look.
 #include "tbutton.h"
 
 #include "focuslist.h"

@@ -1,3 +1,4 @@
+// TButton, the push button behind "Dark", "Bright" and "Clipboard".
 #pragma once
 
 #include <QPushButton>

@@ -1,3 +1,4 @@
+// The label's fit of its box to its text, put off until the window is first exposed.
 #include "tlabel.h"
 
 #include "fontheight.h"

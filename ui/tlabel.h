@@ -1,3 +1,4 @@
+// TLabel: the window's one-line labels, boxed to their text.
 #pragma once
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// The code panel's bevels, caption font and arrow-key focus.
 #include "tpanel.h"
 
 #include "faces.h"

@@ -1,3 +1,4 @@
+// TPanel, the panel that shows the colour code.
 #pragma once
 
 #include "channels.h"

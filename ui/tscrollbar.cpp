@@ -1,3 +1,4 @@
+// The channel slider's setup, focus mark and wheel steps.
 #include "tscrollbar.h"
 
 #include "slider.h"

@@ -1,3 +1,4 @@
+// TScrollBar, the slider of one colour channel.
 #pragma once
 
 #include "channels.h"

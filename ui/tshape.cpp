@@ -1,3 +1,4 @@
+// The preview and the swatches: their 96-dpi picture drawn at any scale, and their presses.
 #include "tshape.h"
 
 #include "pixelgrid.h"

@@ -1,3 +1,4 @@
+// TShape, the preview and the sixteen swatches.
 #pragma once
 
 #include "channels.h"

@@ -1,3 +1,4 @@
+// The timer behind "Dark" and "Bright", switched by its enabled flag.
 #include "ttimer.h"
 
 #include "failure.h"

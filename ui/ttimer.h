@@ -1,3 +1,4 @@
+// TTimer, the timer that steps "Dark" or "Bright" while its button is held.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// The bounded wait on Qt's event loop at exit.
 #include "eventwait.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// A bounded wait on Qt's event loop, for the hand-overs at exit.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Finding, starting and ending the clipboard keeper process.
 #include "keeperprocess.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// The keeper process that serves a copied text after exit: its command, its run, its end.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Keeping the copied text on Wayland after exit: the compositor probe, wl-copy, the read-back.
 #include "waylandhandover.h"
 
 #include "eventwait.h"

@@ -1,11 +1,11 @@
+// The Wayland half of keeping a copied text alive after exit.
 #pragma once
 
 #include <QString>
 
-// The Wayland half of keeping a copied text alive after exit: for the program on Wayland, and
-// for the program on X11 inside a Wayland session (Xwayland), whose Wayland programs would
-// otherwise lose the text with us on compositors that bridge only what X windows they manage
-// hold, or that keep nothing of what an X client leaves behind.
+// For the program on Wayland, and for the program on X11 inside a Wayland session (Xwayland),
+// whose Wayland programs would otherwise lose the text with us on compositors that bridge only
+// what X windows they manage hold, or that keep nothing of what an X client leaves behind.
 namespace WaylandClipboard {
 
 // What the session's compositor offers that decides how the text can be kept.

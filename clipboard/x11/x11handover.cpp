@@ -1,3 +1,4 @@
+// The X11 hand-over at exit, to the clipboard manager or our keeper, over xcb.
 #include "x11handover.h"
 
 #include "eventwait.h"

@@ -1,12 +1,12 @@
+// The X11 half of keeping a copied text alive after exit.
 #pragma once
 
 #include <QString>
 
 #include <optional>
 
-// The X11 half of keeping a copied text alive after exit. Every decision is taken on what the X
-// server says, never on Qt's cached idea of who owns the clipboard, whose selection events may
-// still be queued when the event loop ends.
+// Every decision is taken on what the X server says, never on Qt's cached idea of who owns the
+// clipboard, whose selection events may still be queued when the event loop ends.
 namespace X11Clipboard {
 
 // Whether the server names a window of our own connection as the CLIPBOARD owner; nullopt when

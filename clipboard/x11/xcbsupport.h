@@ -1,7 +1,5 @@
+// The few X requests, over plain xcb, that the program, keeper, test peers and probe all make.
 #pragma once
-
-// The few X requests that the program, its keeper, the tests' stand-in peers and the benchmark
-// probe all make, over plain xcb.
 
 #include <xcb/xcb.h>
 

@@ -169,10 +169,10 @@ public:
         if (!out)
             return E_POINTER;
         *out = nullptr;
-        if (!m_owner)
-            return CO_E_OBJNOTCONNECTED;
-        AccessibleElement *target = resolve(child);
-        if (!target || target == this)
+        AccessibleElement *target = nullptr;
+        if (const HRESULT reached = reach(child, target); FAILED(reached))
+            return reached;
+        if (target == this)
             return E_INVALIDARG;
         return target->QueryInterface(__uuidof(IDispatch), reinterpret_cast<void **>(out));
     }
@@ -210,31 +210,11 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT *out) override
     {
-        if (!out)
-            return E_POINTER;
-        out->vt = VT_EMPTY;
-        if (!m_owner)
-            return CO_E_OBJNOTCONNECTED;
-        AccessibleElement *target = resolve(child);
-        if (!target)
-            return E_INVALIDARG;
-        out->vt = VT_I4;
-        out->lVal = target->role();
-        return S_OK;
+        return number(child, out, &AccessibleElement::role);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT *out) override
     {
-        if (!out)
-            return E_POINTER;
-        out->vt = VT_EMPTY;
-        if (!m_owner)
-            return CO_E_OBJNOTCONNECTED;
-        AccessibleElement *target = resolve(child);
-        if (!target)
-            return E_INVALIDARG;
-        out->vt = VT_I4;
-        out->lVal = target->state();
-        return S_OK;
+        return number(child, out, &AccessibleElement::state);
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT *out) override
     {
@@ -274,11 +254,9 @@ public:
         if (!left || !top || !width || !height)
             return E_POINTER;
         *left = *top = *width = *height = 0;
-        if (!m_owner)
-            return CO_E_OBJNOTCONNECTED;
-        AccessibleElement *target = resolve(child);
-        if (!target)
-            return E_INVALIDARG;
+        AccessibleElement *target = nullptr;
+        if (const HRESULT reached = reach(child, target); FAILED(reached))
+            return reached;
         const RECT box = target->screenBox();
         *left = box.left;
         *top = box.top;
@@ -291,11 +269,9 @@ public:
         if (!out)
             return E_POINTER;
         out->vt = VT_EMPTY;
-        if (!m_owner)
-            return CO_E_OBJNOTCONNECTED;
-        AccessibleElement *from = resolve(start);
-        if (!from)
-            return E_INVALIDARG;
+        AccessibleElement *from = nullptr;
+        if (const HRESULT reached = reach(start, from); FAILED(reached))
+            return reached;
         const int count = static_cast<int>(m_owner->m_controls->size());
         int row = -2;
         if (from->m_row < 0 && direction == NAVDIR_FIRSTCHILD)
@@ -334,12 +310,9 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
     {
-        if (!m_owner)
-            return CO_E_OBJNOTCONNECTED;
-        AccessibleElement *target = resolve(child);
-        if (!target)
-            return E_INVALIDARG;
-        return target->doDefaultAction();
+        AccessibleElement *target = nullptr;
+        const HRESULT reached = reach(child, target);
+        return FAILED(reached) ? reached : target->doDefaultAction();
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override
     {
@@ -347,12 +320,9 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override
     {
-        if (!m_owner)
-            return CO_E_OBJNOTCONNECTED;
-        AccessibleElement *target = resolve(child);
-        if (!target)
-            return E_INVALIDARG;
-        return target->setValue(value);
+        AccessibleElement *target = nullptr;
+        const HRESULT reached = reach(child, target);
+        return FAILED(reached) ? reached : target->setValue(value);
     }
 
 private:
@@ -372,6 +342,15 @@ private:
             return nullptr;
         return element(static_cast<int>(child.lVal) - 1);
     }
+    // The same, or why there is none: the form has gone, or it has no such child.
+    HRESULT reach(const VARIANT &child, AccessibleElement *&target) const
+    {
+        target = nullptr;
+        if (!m_owner)
+            return CO_E_OBJNOTCONNECTED;
+        target = resolve(child);
+        return target ? S_OK : E_INVALIDARG;
+    }
     HRESULT giveElement(int row, VARIANT *out) const
     {
         IDispatch *dispatch = nullptr;
@@ -388,11 +367,9 @@ private:
         if (!out)
             return E_POINTER;
         *out = nullptr;
-        if (!m_owner)
-            return CO_E_OBJNOTCONNECTED;
-        AccessibleElement *target = resolve(child);
-        if (!target)
-            return E_INVALIDARG;
+        AccessibleElement *target = nullptr;
+        if (const HRESULT reached = reach(child, target); FAILED(reached))
+            return reached;
         std::wstring answer;
         bool done = false;
         guarded([&] {
@@ -400,6 +377,18 @@ private:
             done = true;
         });
         return done ? giveText(answer, out) : E_FAIL;
+    }
+    HRESULT number(const VARIANT &child, VARIANT *out, long (AccessibleElement::*what)() const)
+    {
+        if (!out)
+            return E_POINTER;
+        out->vt = VT_EMPTY;
+        AccessibleElement *target = nullptr;
+        if (const HRESULT reached = reach(child, target); FAILED(reached))
+            return reached;
+        out->vt = VT_I4;
+        out->lVal = (target->*what)();
+        return S_OK;
     }
 
     TControl *control() const

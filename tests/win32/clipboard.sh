@@ -66,7 +66,6 @@ wait_for "the helper to hold the clipboard" grep -q held "$WORK/hold.out"
 mark
 click 392 146 1
 wait_trace report
-report_up() { helper report >"$WORK/report" && grep -q '^text ' "$WORK/report"; }
 wait_for "the report's box" report_up
 sed 's/^/    /' "$WORK/report"
 grep -qx 'caption Huevane' "$WORK/report" || fail "caption"
@@ -76,16 +75,7 @@ grep -qx 'icon yes' "$WORK/report" || fail "no icon"
     fail "not one OK button"
 grep -qx 'owner form' "$WORK/report" && grep -qx 'form disabled' "$WORK/report" ||
     fail "the main window still takes input"
-box=$(xdotool search --onlyvisible --name '^Huevane$' | grep -vx "$APP_WIN" | head -n 1)
-[[ -n "$box" ]] || fail "no X window for the report"
-# Sent to the focused window, as a user's key is: a key sent to a window directly reaches Wine
-# without its release, and Wine would take the next Return for a held key's repeat.
-box_active() { [[ "$(xdotool getwindowfocus -f 2>/dev/null)" == "$box" ]]; }
-xdotool windowactivate "$box" >/dev/null 2>&1
-wait_for "the report to take the focus" box_active
-key Return
-report_gone() { ! helper report >/dev/null; }
-wait_for "the report to close" report_gone
+dismiss_report
 exec 8>&-
 clipboard_is "from another program" || fail "the clipboard now holds $(clipboard)"
 ok "report shown and dismissed; the clipboard kept the other program's text"

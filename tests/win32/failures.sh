@@ -11,21 +11,6 @@ FAULTS=$(realpath "${2:?the test build of huevane.exe}")
 HELPER=${3:-$HELPER}
 need_tools xdotool
 
-# The report's box: its lines in $WORK/report, then dismissed with Enter as a user would.
-report_up() { helper report >"$WORK/report" && grep -q '^text ' "$WORK/report"; }
-dismiss_report() {
-    local box
-    box=$(xdotool search --onlyvisible --name '^Huevane$' | grep -vx "${APP_WIN:-none}" |
-        head -n 1)
-    [[ -n "$box" ]] || fail "no X window for the report"
-    box_active() { [[ "$(xdotool getwindowfocus -f 2>/dev/null)" == "$box" ]]; }
-    xdotool windowactivate "$box" >/dev/null 2>&1
-    wait_for "the report to take the focus" box_active
-    key Return
-    report_gone() { ! helper report >/dev/null; }
-    wait_for "the report to close" report_gone
-}
-
 check "a start that fails after its windows exist: report alone, then status 1"
 for step in window control; do
     : >"$WORK/app.err"

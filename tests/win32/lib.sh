@@ -285,3 +285,25 @@ painted_code() { trace_lines | sed -n 's/^paint code //p' | tail -n 1; }
 
 # The control that took the focus last.
 focused() { trace_lines | sed -n 's/^focus //p' | tail -n 1; }
+
+# --- The failure report ----------------------------------------------------------------------
+
+# True once the report's box is up; its lines (caption, text, icon, buttons, owner) are in
+# $WORK/report.
+report_up() { helper report >"$WORK/report" && grep -q '^text ' "$WORK/report"; }
+
+# Dismisses the report with Enter, as a user would, and waits for it to close. The key goes to
+# the focused window, as a user's key does: a key sent to a window directly reaches Wine without
+# its release, and Wine would take the next Return for a held key's repeat.
+dismiss_report() {
+    local box
+    box=$(xdotool search --onlyvisible --name '^Huevane$' | grep -vx "${APP_WIN:-none}" |
+        head -n 1)
+    [[ -n "$box" ]] || fail "no X window for the report"
+    box_active() { [[ "$(xdotool getwindowfocus -f 2>/dev/null)" == "$box" ]]; }
+    xdotool windowactivate "$box" >/dev/null 2>&1
+    wait_for "the report to take the focus" box_active
+    key Return
+    report_gone() { ! helper report >/dev/null; }
+    wait_for "the report to close" report_gone
+}

@@ -1,3 +1,4 @@
+// The main window: its controls made from the layout, bound to the core's event table.
 #include "Unit1.h"
 
 #include "clipboard.h"

@@ -1,3 +1,4 @@
+// TForm1: the main window, and where its controls are found.
 #pragma once
 
 #include "accessible.h"

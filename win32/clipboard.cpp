@@ -1,3 +1,4 @@
+// The copied code as the clipboard's one CF_TEXT item.
 #include "clipboard.h"
 
 #include "failure.h"

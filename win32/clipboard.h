@@ -1,3 +1,4 @@
+// Putting the code on the clipboard.
 #pragma once
 
 #include <windows.h>

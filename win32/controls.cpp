@@ -1,3 +1,4 @@
+// The window's controls: the shapes, labels, code panel, sliders, buttons and timers.
 #include "controls.h"
 
 #include "failure.h"

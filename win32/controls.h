@@ -1,3 +1,4 @@
+// The controls the layout is made of, each raising the events of the core's event table.
 #pragma once
 
 #include "accessible.h"

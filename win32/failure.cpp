@@ -1,3 +1,4 @@
+// The Win32 report: the system's message box, and UTF-8 to UTF-16 and back.
 #include "failure.h"
 
 #include "trace.h"

@@ -1,7 +1,8 @@
+// The failure rule as this front-end uses it, and its text conversion.
 #pragma once
 
-// The failure rule is the core's; this front-end's defaultReporter() (failure.cpp) releases the
-// mouse capture and shows the system's message box.
+// The rule is the core's; this front-end's defaultReporter() (failure.cpp) releases the mouse
+// capture and shows the system's message box.
 #include "reporting.h"
 
 #include <string>

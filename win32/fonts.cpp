@@ -1,3 +1,4 @@
+// The layout's faces, or their stand-ins, made into fonts once per resolution.
 #include "fonts.h"
 
 #include "faces.h"

@@ -1,3 +1,4 @@
+// The window's fonts: the layout's faces and the stand-ins for those not installed.
 #pragma once
 
 #include "scale.h"

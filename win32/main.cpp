@@ -1,3 +1,4 @@
+// The entry: the window made, its messages run, and a failed start's status.
 #include "Unit1.h"
 #include "failure.h"
 

@@ -1,3 +1,4 @@
+// Scale: the window's resolution, and how the layout's numbers grow with it.
 #pragma once
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The lines the program tells a listening debugger, which the tests wait on.
 #pragma once
 
 #include "failure.h"

@@ -98,9 +98,8 @@ TForm1::~TForm1()
 void TForm1::destroyWindows() noexcept
 {
     m_destroying = true;
+    // From here on a reader's objects answer that the form is gone, and no window hands out more.
     m_accessibility.detach();
-    for (const std::unique_ptr<TControl> &control : m_controls)
-        control->setAccessibility(nullptr);
     // Destroying the window cuts a held press short; that release must reach no handler of a
     // form that is half gone: the event table ends here.
     for (const Colour::Binding &binding : Colour::bindings) {

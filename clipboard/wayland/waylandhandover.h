@@ -46,7 +46,7 @@ Outcome keepAfterExit(const QString &text);
 
 // The program runs on X11 with a Wayland session around it, after the X11 hand-over: puts the
 // text on the Wayland side too, unless another program copied meanwhile (xSuperseded) or the
-// compositor keeps it anyway.
-Outcome alsoKeepForWayland(const QString &text, bool xSuperseded);
+// compositor keeps it anyway. xByKeeper: the X hand-over left the text with huevane-keeper.
+Outcome alsoKeepForWayland(const QString &text, bool xSuperseded, bool xByKeeper);
 
 } // namespace WaylandClipboard

@@ -71,6 +71,8 @@ void onGlobal(void *data, wl_registry *, uint32_t, const char *interface, uint32
     // goes.
     if (std::strcmp(interface, "gtk_shell1") == 0)
         registry->found.keepsSelection = true;
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
+        registry->found.decoratesWindows = true;
 }
 
 void onGlobalRemove(void *, wl_registry *, uint32_t) {}

@@ -20,6 +20,9 @@ struct Compositor
     // data-control: a keeper there would wait for a keyboard focus it may never get (with the
     // overview open, say), and is not needed.
     bool keepsSelection = false;
+    // The compositor draws the frames of the windows that ask it to (xdg-decoration); without,
+    // a window draws its own title bar or has none.
+    bool decoratesWindows = false;
 };
 
 // Asks the compositor named by WAYLAND_DISPLAY which globals it offers; bounded in time.

@@ -3,9 +3,11 @@
 # X client. The code copied from the keyboard pastes after the close from both sides, with the
 # Activities overview closed and open; mutter keeps the last text itself, so the close starts
 # no keeper that waits for a focus, is prompt (the time is printed) and says nothing false.
+# mutter draws no frames: natively the window draws its own title bar, without maximise (a
+# screenshot of it in $E2E_SHOTS when set).
 # Usage: gnome_shell.sh HUEVANE E2E_REMOTEKEYS
 source "$(dirname "$0")/lib.sh"
-need_tools gnome-shell dbus-daemon gdbus Xwayland xclip xdotool wl-paste
+need_tools gnome-shell dbus-daemon gdbus Xwayland xclip xdotool wl-paste convert
 e2e_begin "${1:-}"
 REMOTEKEYS=${2:-}
 [[ -n "$REMOTEKEYS" && -x "$REMOTEKEYS" ]] || skip "e2e_remotekeys was not built (Qt's D-Bus module)"
@@ -181,5 +183,49 @@ for row in "${cases[@]}"; do
         kill "$pid" 2>/dev/null
     done
 done
+
+check "wayland client: the window's own title bar, without maximise"
+overview false
+client=wayland
+: >"$WORK/app.trace"
+WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" 2>"$WORK/app.trace"
+APP_PID=$!
+APP_STATUS=
+wait_for "huevane's window to be mapped" mapped
+# mutter draws no frames: the window is its own bar, 26 pixels high, over the 458x240.
+for request in 'set_min_size(458, 266)' 'set_max_size(458, 266)'; do
+    grep -q "xdg_toplevel@[0-9]*\.$request" "$WORK/app.trace" ||
+        fail "the window never asked for $request"
+done
+# colours X Y W H: how many colours that part of the last screenshot holds.
+colours() {
+    convert "$WORK/shot.png" -crop "${3}x${4}+$1+$2" +repage -format '%k' info:
+}
+# The client area's top-left corner, found by swatch 15 (magenta, the only magenta on the
+# screen), whose inside starts at (289,209) of it; then the bar above it: a caption, a
+# glyph in each of its two buttons at the right end, and the ground alone where Qt's bar would
+# have its maximise button, a third button from the right.
+drawn() {
+    app_exited && fail "huevane exited with status $APP_STATUS"
+    "$REMOTEKEYS" --screenshot "$WORK/shot.png" 2>>"$WORK/shot.log" || return 1
+    origin=$(convert "$WORK/shot.png" -depth 8 txt:- |
+        awk -F'[,: ]+' '/#FF00FF/ { if (x == "" || $1 < x) x = $1; if (y == "" || $2 < y) y = $2 }
+            END { if (x != "") print x - 289, y - 209 }')
+    [[ -n "$origin" ]] || return 1
+    read -r ox oy <<<"$origin"
+    (($(colours $((ox + 8)) $((oy - 24)) 100 22) > 1 &&
+        $(colours $((ox + 434)) $((oy - 24)) 22 22) > 1 &&
+        $(colours $((ox + 410)) $((oy - 24)) 22 22) > 1 &&
+        $(colours $((ox + 386)) $((oy - 24)) 22 22) == 1))
+}
+wait_for "the window and its title bar on a screenshot" drawn
+SHOTS=${E2E_SHOTS:-$WORK}
+mkdir -p "$SHOTS"
+convert "$WORK/shot.png" -crop "458x266+$ox+$((oy - 26))" +repage "$SHOTS/frame-gnome-native.png"
+grep -q 'xdg_toplevel@[0-9]*\.set_maximized(' "$WORK/app.trace" &&
+    fail "the window asked to be maximised"
+ok "client area at ($ox,$oy); caption, minimise and close, no maximise: $SHOTS/frame-gnome-native.png"
+kill -TERM "$APP_PID"
+expect_exit 0 "$E2E_DEADLINE"
 
 say "PASS"

@@ -4,8 +4,12 @@
 // A KEY is an X keysym in hex (0xff0d is Return), or several joined by "+", held down in
 // turn and let go in reverse (0xffe1+0xff09 is Shift+Tab). With --hold, the keyboard stays
 // that long after the last key, so that a program started meanwhile can take the focus.
+//        e2e_remotekeys --screenshot FILE
+// The whole screen as a PNG in FILE. The shell grants screenshots only to its own screenshot
+// tool, known by its name on the session bus, which this takes first.
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -28,10 +32,31 @@ bool failed(const QDBusMessage &reply, const char *what)
 
 } // namespace
 
+int screenshot(const QString &file)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerService(QStringLiteral("org.gnome.Screenshot"))) {
+        std::fprintf(stderr,
+                     "e2e_remotekeys: cannot take the name org.gnome.Screenshot: %s\n",
+                     qPrintable(bus.lastError().message()));
+        return 1;
+    }
+    QDBusInterface shell(QStringLiteral("org.gnome.Shell.Screenshot"),
+                         QStringLiteral("/org/gnome/Shell/Screenshot"),
+                         QStringLiteral("org.gnome.Shell.Screenshot"),
+                         bus);
+    const QDBusMessage taken = shell.call(QStringLiteral("Screenshot"), false, false, file);
+    if (failed(taken, "Screenshot"))
+        return 1;
+    return taken.arguments().value(0).toBool() ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList keys = app.arguments().mid(1);
+    if (keys.value(0) == u"--screenshot" && keys.size() == 2)
+        return screenshot(keys.value(1));
     int holdMs = 0;
     if (keys.value(0) == u"--hold") {
         holdMs = keys.value(1).toInt();

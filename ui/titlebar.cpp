@@ -18,8 +18,8 @@ constexpr int barHeight = 26;
 
 enum class Glyph { Minimise, Close };
 
-// A button of the bar: its glyph in the caption's colour, on a lighter ground while pointed at
-// and a darker one while pressed.
+// A button of the bar: its glyph in the caption's colour, on a ground tinted with that colour
+// while pointed at, and more while pressed.
 class GlyphButton : public QAbstractButton
 {
 public:

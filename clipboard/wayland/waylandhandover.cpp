@@ -375,9 +375,11 @@ Outcome alsoKeepForWayland(const QString &text, bool xSuperseded, bool xByKeeper
     // Where the X hand-over left the text with another X client and the compositor already
     // offers it to Wayland programs from there, a second keeper would only take the X
     // clipboard from the first, and some bridges serve X programs worse than an X owner does.
+    // Both looks share one bound.
+    const QDeadlineTimer offered(offeredMs);
     if (xClipboardOwner() != 0 && X11Clipboard::ownedByUs() == false
-        && !(xByKeeper && offersBeyondKeeper(offeredMs))
-        && pasted(offeredMs) == std::optional<QByteArray>(text.toUtf8()))
+        && !(xByKeeper && offersBeyondKeeper(int(offered.remainingTime())))
+        && pasted(int(offered.remainingTime())) == std::optional<QByteArray>(text.toUtf8()))
         return {Outcome::Kept, {}, true};
     // Otherwise (a compositor that bridges only the X windows it manages, or an X hand-over
     // that left the text with us) wl-copy serves the Wayland side, and the compositor's bridge

@@ -139,7 +139,8 @@ SESSION
     done
     # The session outlives KWin unless it is ended too.
     server_pids+=("$(cat "$runtime/session.pid")")
-    export DISPLAY=$(cat "$runtime/xdisplay") WAYLAND_DISPLAY=$runtime/wayland-bench
+    DISPLAY=$(cat "$runtime/xdisplay")
+    export DISPLAY WAYLAND_DISPLAY=$runtime/wayland-bench
     "$probe" --wait-wm
     xvfb_pid=${server_pids[0]}
 }

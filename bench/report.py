@@ -116,6 +116,7 @@ def main():
              ("real-xfsettingsd", "xfsettingsd", 50),
              ("real-parcellite", "parcellite", 50),
              ("real-copyq", "copyq", 50),
+             ("kwin-x11", "KWin, X client, no manager", 50),
              ("wedge-grab", "server grabbed by another client", None),
              ("wedge-stop", "server stopped", None))
     for kind, what, goal in kinds:

@@ -91,9 +91,10 @@ void TClipboard::keepAfterExit()
         const QStringList keeper = clipboardKeeperCommand(platform);
         const X11Clipboard::Outcome outcome
             = X11Clipboard::keepAfterExit(m_lastText, keeper.value(0));
-        reportX11WithWayland(outcome,
-                             WaylandClipboard::alsoKeepForWayland(
-                                 m_lastText, outcome.kind == X11Clipboard::Outcome::Superseded));
+        reportX11WithWayland(
+            outcome,
+            WaylandClipboard::alsoKeepForWayland(
+                m_lastText, outcome.kind == X11Clipboard::Outcome::Superseded, outcome.byKeeper));
         return;
     }
     if (!ownsClipboard())

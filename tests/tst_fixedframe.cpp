@@ -1,6 +1,10 @@
 // The form under a size a window manager forces on it, on the offscreen platform: its layout
 // stays whole at its own size, centred on its own background, and comes back once let go.
 #include "Unit1.h"
+#include "titlebar.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
 
 #include <QImage>
 #include <QTest>
@@ -94,6 +98,54 @@ private slots:
         }
         for (qsizetype i = 0; i < controls.size(); ++i)
             QCOMPARE(controls[i]->geometry(), places[i]);
+    }
+
+    // Where the compositor draws no frame: the form's own bar above a client area of the same
+    // size and layout, outside the keyboard order, with minimise and close and nothing else.
+    void ownTitleBar()
+    {
+        // Alone on the screen, so that it is drawn active as the plain form was.
+        m_form.reset();
+        TForm1 form;
+        QList<QWidget *> order;
+        for (QWidget *w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain())
+            order.append(w);
+        const int bar = Huevane::addTitleBar(form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(form.size(), formSize + QSize(0, bar));
+        const QImage shown = picture(form);
+        QCOMPARE(shown.copy(QRect(QPoint(0, bar), formSize)), m_plain);
+
+        auto *titleBar = form.findChild<QWidget *>(QStringLiteral("TitleBar"));
+        QVERIFY(titleBar);
+        QCOMPARE(titleBar->geometry(), QRect(0, 0, formSize.width(), bar));
+        const QList<QAbstractButton *> buttons = titleBar->findChildren<QAbstractButton *>();
+        QCOMPARE(buttons.size(), 2);
+        for (const QAbstractButton *button : buttons)
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        QList<QWidget *> after;
+        for (QWidget *w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                after.append(w);
+        }
+        QList<QWidget *> before;
+        for (QWidget *w : order) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                before.append(w);
+        }
+        QCOMPARE(after, before);
+
+        auto *minimise = titleBar->findChild<QAbstractButton *>(QStringLiteral("MinimiseButton"));
+        QVERIFY(minimise);
+        minimise->click();
+        QVERIFY(QTest::qWaitFor([&] { return form.isMinimized(); }));
+        form.showNormal();
+        auto *close = titleBar->findChild<QAbstractButton *>(QStringLiteral("CloseButton"));
+        QVERIFY(close);
+        close->click();
+        QVERIFY(!form.isVisible());
     }
 
 private:

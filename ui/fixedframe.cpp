@@ -1,6 +1,9 @@
 // The fixed frame: X11 hints that say so, no maximise on Wayland, the form centred when forced.
 #include "fixedframe.h"
 
+#include "titlebar.h"
+#include "waylandhandover.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -71,7 +74,6 @@ public:
     explicit FixedFrame(QWidget &form)
         : QObject(&form)
         , m_form(form)
-        , m_size(form.minimumSize())
     {
         form.installEventFilter(this);
     }
@@ -121,8 +123,10 @@ private:
     // forces a smaller size keeps the top-left corner in place, where the form starts.
     void centre(QSize size)
     {
-        const QPoint offset(std::max(0, (size.width() - m_size.width()) / 2),
-                            std::max(0, (size.height() - m_size.height()) / 2));
+        // Its own size now, a title bar of its own included.
+        const QSize own = m_form.minimumSize();
+        const QPoint offset(std::max(0, (size.width() - own.width()) / 2),
+                            std::max(0, (size.height() - own.height()) / 2));
         const QPoint by = offset - m_offset;
         if (by.isNull())
             return;
@@ -134,13 +138,19 @@ private:
     }
 
     QWidget &m_form;
-    const QSize m_size;
     QPoint m_offset;
     bool m_refusingMaximise = false;
 };
 
 } // namespace
 
-void holdFixedFrame(QWidget &form) { new FixedFrame(form); }
+void holdFixedFrame(QWidget &form)
+{
+    // Asked before the window exists: a frameless window cannot be made so once it is shown.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        && !WaylandClipboard::probe().decoratesWindows)
+        addTitleBar(form);
+    new FixedFrame(form);
+}
 
 } // namespace Huevane

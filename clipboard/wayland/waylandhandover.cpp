@@ -3,6 +3,7 @@
 
 #include "eventwait.h"
 #include "keeperprocess.h"
+#include "keepertargets.h"
 #include "x11handover.h"
 
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -70,6 +72,8 @@ void onGlobal(void *data, wl_registry *, uint32_t, const char *interface, uint32
     // goes.
     if (std::strcmp(interface, "gtk_shell1") == 0)
         registry->found.keepsSelection = true;
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
+        registry->found.decoratesWindows = true;
 }
 
 void onGlobalRemove(void *, wl_registry *, uint32_t) {}
@@ -148,9 +152,10 @@ void listen(const WaylandLibrary &wayland, wl_proxy *proxy, const Listener &list
 
 #endif
 
-// What wl-paste gives as the clipboard's text now (empty when the clipboard holds no text);
-// nullopt when it cannot tell: not installed, not runnable, or no answer in time.
-std::optional<QByteArray> pasted(int timeoutMs)
+// What wl-paste prints when run with `arguments` (empty when the clipboard holds no text, or
+// none of the type asked for); nullopt when it cannot tell: not installed, not runnable, or no
+// answer in time.
+std::optional<QByteArray> runPaste(const QStringList &arguments, int timeoutMs)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("wl-paste"));
     if (program.isEmpty() || timeoutMs <= 0)
@@ -161,8 +166,7 @@ std::optional<QByteArray> pasted(int timeoutMs)
     // A group of its own, so that a wl-paste that hangs is ended with what it started.
     paste.setChildProcessModifier([] { ::setpgid(0, 0); });
 #endif
-    paste.setArguments(
-        {QStringLiteral("--no-newline"), QStringLiteral("--type"), QString::fromLatin1(utf8Text)});
+    paste.setArguments(arguments);
     paste.setStandardInputFile(QProcess::nullDevice());
     paste.setStandardErrorFile(QProcess::nullDevice());
     paste.start(QIODevice::ReadOnly);
@@ -174,10 +178,38 @@ std::optional<QByteArray> pasted(int timeoutMs)
     }
     if (paste.error() == QProcess::FailedToStart || paste.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
-    // It ran, and found no text ("Nothing is copied", another type only).
+    // It ran, and found nothing ("Nothing is copied", another type only).
     if (paste.exitCode() != 0)
         return QByteArray();
     return paste.readAllStandardOutput();
+}
+
+// What wl-paste gives as the clipboard's text now.
+std::optional<QByteArray> pasted(int timeoutMs)
+{
+    return runPaste(
+        {QStringLiteral("--no-newline"), QStringLiteral("--type"), QString::fromLatin1(utf8Text)},
+        timeoutMs);
+}
+
+// Whether the compositor's offer names a type that huevane-keeper does not serve: then it is
+// no bridge of the keeper's clipboard, but an offer left from before the hand-over. KWin keeps
+// offering our own X window's types (SAVE_TARGETS among them) once the keeper has the X
+// clipboard, and a read of that offer never ends. Listing the types reads no data, so it
+// answers at once. Where it cannot be told, the offer is read.
+bool offersBeyondKeeper(int timeoutMs)
+{
+    const std::optional<QByteArray> listed = runPaste({QStringLiteral("--list-types")}, timeoutMs);
+    if (!listed)
+        return false;
+    for (const QByteArray &type : listed->split('\n')) {
+        if (type.isEmpty())
+            continue;
+        const auto &served = ClipboardKeeper::targets;
+        if (std::find(std::begin(served), std::end(served), type) == std::end(served))
+            return true;
+    }
+    return false;
 }
 
 enum class ReadBack {
@@ -330,7 +362,7 @@ Outcome keepAfterExit(const QString &text)
     return {Outcome::Kept, {}};
 }
 
-Outcome alsoKeepForWayland(const QString &text, bool xSuperseded)
+Outcome alsoKeepForWayland(const QString &text, bool xSuperseded, bool xByKeeper)
 {
     if (xSuperseded || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return {Outcome::NotNeeded, {}};
@@ -344,8 +376,11 @@ Outcome alsoKeepForWayland(const QString &text, bool xSuperseded)
     // Where the X hand-over left the text with another X client and the compositor already
     // offers it to Wayland programs from there, a second keeper would only take the X
     // clipboard from the first, and some bridges serve X programs worse than an X owner does.
+    // Both looks share one bound.
+    const QDeadlineTimer offered(offeredMs);
     if (xClipboardOwner() != 0 && X11Clipboard::ownedByUs() == false
-        && pasted(offeredMs) == std::optional<QByteArray>(text.toUtf8()))
+        && !(xByKeeper && offersBeyondKeeper(int(offered.remainingTime())))
+        && pasted(int(offered.remainingTime())) == std::optional<QByteArray>(text.toUtf8()))
         return {Outcome::Kept, {}, true};
     // Otherwise (a compositor that bridges only the X windows it manages, or an X hand-over
     // that left the text with us) wl-copy serves the Wayland side, and the compositor's bridge

@@ -20,6 +20,9 @@ struct Compositor
     // data-control: a keeper there would wait for a keyboard focus it may never get (with the
     // overview open, say), and is not needed.
     bool keepsSelection = false;
+    // The compositor draws the frames of the windows that ask it to (xdg-decoration); without,
+    // a window draws its own title bar or has none.
+    bool decoratesWindows = false;
 };
 
 // Asks the compositor named by WAYLAND_DISPLAY which globals it offers; bounded in time.
@@ -46,7 +49,7 @@ Outcome keepAfterExit(const QString &text);
 
 // The program runs on X11 with a Wayland session around it, after the X11 hand-over: puts the
 // text on the Wayland side too, unless another program copied meanwhile (xSuperseded) or the
-// compositor keeps it anyway.
-Outcome alsoKeepForWayland(const QString &text, bool xSuperseded);
+// compositor keeps it anyway. xByKeeper: the X hand-over left the text with huevane-keeper.
+Outcome alsoKeepForWayland(const QString &text, bool xSuperseded, bool xByKeeper);
 
 } // namespace WaylandClipboard

@@ -661,7 +661,8 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
         }
         if (owner != XCB_NONE) {
             letQtForget(link);
-            return {ended && run.exitCode == 0 ? Outcome::Kept : Outcome::Superseded, {}};
+            const bool kept = ended && run.exitCode == 0;
+            return {kept ? Outcome::Kept : Outcome::Superseded, {}, kept};
         }
     }
     QString reason = run.failure;

@@ -22,6 +22,8 @@ struct Outcome
     };
     Kind kind = Lost;
     QString reason;
+    // Kept by huevane-keeper, which serves the targets keepertargets.h names, and no others.
+    bool byKeeper = false;
 };
 
 // Hands the text we serve to the running clipboard manager, or where there is none or it does

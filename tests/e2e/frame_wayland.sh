@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The fixed frame where a Wayland compositor manages the window, a row each: weston with the
-# program native (Qt's own title bar: a picture of it in $E2E_SHOTS when set, and a click on its
-# third button from the right, where a maximise button sits, changes nothing), weston with the
+# program native (it draws no frame, so the program draws its own title bar: a picture of it in
+# $E2E_SHOTS when set; a click where Qt's bar has its maximise button changes nothing, a drag on
+# the caption moves the window, minimise hides it and close ends it), weston with the
 # program as an X client (a double click on weston's title bar maximises it), and sway tiling it
 # as an X client. Whatever size is forced, the form stands whole and centred on its own
 # background, and returns to its place and size once let go.
@@ -36,51 +37,91 @@ native_region() {
         -depth 8 rgb:- | md5sum | cut -d' ' -f1
 }
 
-check "weston, native: Qt's title bar, and a click where a maximise button sits"
+check "weston, native: the window's own title bar, without maximise"
 start_weston --xwayland
-: >"$WORK/app.trace"
-WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" 2>"$WORK/app.trace"
-APP_PID=$!
-APP_STATUS=
-shown() {
-    app_exited && fail "huevane exited with status $APP_STATUS"
-    grep -q 'wl_keyboard@[0-9]*\.enter(' "$WORK/app.trace" || return 1
-    weston_shot
-    origin=$(native_origin)
-    [[ -n "$origin" ]]
+# start_native: the program as weston's client, its requests traced; sets ox oy, the client
+# area's top-left corner on the output, once the window shows with the keyboard focus.
+start_native() {
+    : >"$WORK/app.trace"
+    WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" \
+        2>"$WORK/app.trace"
+    APP_PID=$!
+    APP_STATUS=
+    shown() {
+        app_exited && fail "huevane exited with status $APP_STATUS"
+        grep -q 'wl_keyboard@[0-9]*\.enter(' "$WORK/app.trace" || return 1
+        weston_shot
+        origin=$(native_origin)
+        [[ -n "$origin" ]]
+    }
+    wait_for "the window to show on weston with the keyboard" shown
+    read -r ox oy <<<"$origin"
 }
-wait_for "the window to show on weston with the keyboard" shown
-read -r ox oy <<<"$origin"
-# Qt's title bar is 30 pixels above the client area and 3 wider on each side.
-convert -size 800x600 -depth 8 "rgb:$WORK/out.rgb" -crop "464x273+$((ox - 3))+$((oy - 30))" \
+# requests NAME: how many xdg_toplevel.NAME requests the program has made.
+requests() { grep -c "xdg_toplevel@[0-9]*\.$1(" "$WORK/app.trace"; }
+# bar_click DX: a click on the title bar, DX pixels from the client area's left edge.
+bar_click() {
+    pointer_to 0 0
+    pointer_to $((wx + ox + $1)) $((wy + oy - bar / 2))
+    xdotool click 1
+}
+bar=26
+start_native
+# The window is its client area and the bar above it, nothing else.
+convert -size 800x600 -depth 8 "rgb:$WORK/out.rgb" -crop "458x$((240 + bar))+$ox+$((oy - bar))" \
     +repage "$SHOTS/frame-weston-native.png"
-ok "client area at ($ox,$oy); Qt's title bar: $SHOTS/frame-weston-native.png"
+ok "client area at ($ox,$oy); the title bar: $SHOTS/frame-weston-native.png"
 row_line weston start "$ox $oy 458 240"
-title=$(native_region $((ox - 3)) $((oy - 30)) 464 30)
+title=$(native_region "$ox" $((oy - bar)) 458 "$bar")
 form=$(native_region "$ox" "$oy" 458 240)
 read -r wx wy < <(window_origin "$weston_window")
-# The button's middle: 21+9 pixels from the title bar's right end, 15 above the client area.
-# weston's X window takes the pointer only when it comes in from outside.
-pointer_to 0 0
-pointer_to $((wx + ox + 458 + 3 - 8 - 18 - 5 - 9)) $((wy + oy - 15))
-entered() { grep -q 'wl_pointer@[0-9]*\.enter(' "$WORK/app.trace"; }
-wait_for "the pointer to enter the window" entered
-requests_before=$(grep -c 'xdg_toplevel@[0-9]*\.set_maximized()' "$WORK/app.trace")
-xdotool click 1
-asked() { [[ $(grep -c 'xdg_toplevel@[0-9]*\.set_maximized()' "$WORK/app.trace") -gt $requests_before ]]; }
-# Qt asks the compositor for a maximise on the click; the window must take it back and end
-# unmaximised and in place. Until the request shows up, nothing has happened yet.
-wait_for "the click to reach Qt's title bar" asked
-taken_back() {
-    tail -n 40 "$WORK/app.trace" | grep -q 'xdg_toplevel@[0-9]*\.unset_maximized()' || return 1
+# Where Qt's own bar has its maximise button, third from the right; ours has two buttons of 22
+# pixels at its right end, so this is the bar itself: the press asks for a move, and a move
+# without motion leaves the window where it is.
+moves_before=$(requests move)
+bar_click $((458 - 2 - 22 - 2 - 22 - 12))
+clicked() { [[ $(requests move) -gt $moves_before ]]; }
+wait_for "the click to reach the title bar" clicked
+pointer_to $((wx + 5)) $((wy + 5))
+unchanged() {
     weston_shot
     [[ "$(native_origin)" == "$ox $oy" && "$(native_region "$ox" "$oy" 458 240)" == "$form" &&
-        "$(native_region $((ox - 3)) $((oy - 30)) 464 30)" == "$title" ]]
+        "$(native_region "$ox" $((oy - bar)) 458 "$bar")" == "$title" ]]
 }
-pointer_to $((wx + 5)) $((wy + 5))
-wait_for "the window to stay unmaximised, in place and drawn as before" taken_back
-ok "the click changes nothing: at ($ox,$oy), title bar and form as before"
-row_line weston "maximise click" "$ox $oy 458 240"
+wait_for "the window to stay in place and drawn as before" unchanged
+[[ $(requests set_maximized) -eq 0 ]] || fail "the program asked weston to maximise the window"
+ok "no maximise asked; in place, title bar and form as before"
+row_line weston "maximise spot click" "$ox $oy 458 240"
+# A drag on the caption moves the window by as much as the pointer.
+pointer_to 0 0
+pointer_to $((wx + ox + 100)) $((wy + oy - bar / 2))
+xdotool mousedown 1
+pointer_to $((wx + ox + 40)) $((wy + oy - bar / 2 - 50))
+xdotool mouseup 1
+moved() { weston_shot; [[ "$(native_origin)" == "$((ox - 60)) $((oy - 50))" ]]; }
+wait_for "the drag to move the window by (-60,-50)" moved
+ok "dragged to ($((ox - 60)),$((oy - 50)))"
+row_line weston "caption drag" "$((ox - 60)) $((oy - 50)) 458 240"
+ox=$((ox - 60)) oy=$((oy - 50))
+# The close button ends the program, and the code it copied stays.
+xdotool key --delay 50 Tab Tab Left shift+Tab shift+Tab Return
+copied() { weston_shot; [[ "$(native_region "$ox" "$oy" 458 240)" != "$form" ]]; }
+wait_for "the code to change" copied
+bar_click $((458 - 2 - 11))
+expect_exit 0 "$E2E_DEADLINE"
+expect_wl_clip "#FFFEFF" "after the close button"
+ok "the close button ends it; wl-paste gives #FFFEFF"
+# The minimise button hides the window.
+start_native
+bar_click $((458 - 2 - 22 - 2 - 11))
+minimised() {
+    [[ $(requests set_minimized) -gt 0 ]] || return 1
+    weston_shot
+    [[ -z "$(native_origin)" ]]
+}
+wait_for "the minimise button to hide the window" minimised
+ok "the minimise button hides it"
+row_line weston minimise "hidden"
 kill -TERM "$APP_PID"
 expect_exit 0 "$E2E_DEADLINE"
 

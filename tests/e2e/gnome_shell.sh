@@ -3,9 +3,12 @@
 # X client. The code copied from the keyboard pastes after the close from both sides, with the
 # Activities overview closed and open; mutter keeps the last text itself, so the close starts
 # no keeper that waits for a focus, is prompt (the time is printed) and says nothing false.
+# mutter draws no frames: natively the window draws its own title bar (a screenshot of it in
+# $E2E_SHOTS when set), where a click at a maximise button's place changes nothing, a drag
+# moves the window, minimise hides it and close ends it, the code kept.
 # Usage: gnome_shell.sh HUEVANE E2E_REMOTEKEYS
 source "$(dirname "$0")/lib.sh"
-need_tools gnome-shell dbus-daemon gdbus Xwayland xclip xdotool wl-paste
+need_tools gnome-shell dbus-daemon gdbus Xwayland xclip xdotool wl-paste convert
 e2e_begin "${1:-}"
 REMOTEKEYS=${2:-}
 [[ -n "$REMOTEKEYS" && -x "$REMOTEKEYS" ]] || skip "e2e_remotekeys was not built (Qt's D-Bus module)"
@@ -181,5 +184,103 @@ for row in "${cases[@]}"; do
         kill "$pid" 2>/dev/null
     done
 done
+
+check "wayland client: the window's own title bar, without maximise"
+# start_native: the program natively, its requests traced, once mapped.
+start_native() {
+    overview false
+    client=wayland
+    : >"$WORK/app.trace"
+    WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" \
+        2>"$WORK/app.trace"
+    APP_PID=$!
+    APP_STATUS=
+    wait_for "huevane's window to be mapped" mapped
+}
+# requests NAME: how many xdg_toplevel.NAME requests the program has made.
+requests() { grep -c "xdg_toplevel@[0-9]*\.$1(" "$WORK/app.trace"; }
+# colours X Y W H: how many colours that part of the last screenshot holds.
+colours() {
+    convert "$WORK/shot.png" -crop "${3}x${4}+$1+$2" +repage -format '%k' info:
+}
+# region X Y W H: a checksum of that part of the last screenshot.
+region() {
+    convert "$WORK/shot.png" -crop "${3}x${4}+$1+$2" +repage -depth 8 rgb:- | md5sum
+}
+# shot: a screenshot; sets origin to the client area's top-left corner, found by swatch 15
+# (magenta, the only magenta on the screen), whose inside starts at (289,209) of it; empty
+# when the window does not show.
+shot() {
+    app_exited && fail "huevane exited with status $APP_STATUS"
+    "$REMOTEKEYS" --screenshot "$WORK/shot.png" 2>>"$WORK/shot.log" ||
+        fail "no screenshot: $(tail -n 3 "$WORK/shot.log")$(shell_state)"
+    local found any x y
+    # Everything but magenta turned black, trimmed to what is left: the swatch's box.
+    found=$(convert "$WORK/shot.png" -fill black +opaque '#FF00FF' -trim \
+        -format '%[fx:maxima.r] %[fx:page.x] %[fx:page.y]' info: 2>/dev/null)
+    origin=
+    read -r any x y <<<"$found"
+    # With none left, the trim gives one pixel outside the picture.
+    [[ $any == 1 && $x -ge 0 ]] && origin="$((x - 289)) $((y - 209))"
+    return 0
+}
+# pointer X Y ACTION...: e2e_remotekeys's pointer at (X,Y) of the client area (1280x1024 the
+# virtual monitor's height).
+pointer() {
+    "$REMOTEKEYS" --pointer 1280x1024 "$((ox + $1)),$((oy + $2))" "${@:3}" ||
+        fail "e2e_remotekeys --pointer failed$(shell_state)"
+}
+start_native
+# mutter draws no frames: the window is its own bar, 26 pixels high, over the 458x240.
+for request in 'set_min_size(458, 266)' 'set_max_size(458, 266)'; do
+    grep -q "xdg_toplevel@[0-9]*\.$request" "$WORK/app.trace" ||
+        fail "the window never asked for $request"
+done
+# The bar: a caption, a glyph in each of its two buttons at the right end, and the ground alone
+# where Qt's bar would have its maximise button, a third button from the right.
+drawn() {
+    shot
+    [[ -n "$origin" ]] || return 1
+    read -r ox oy <<<"$origin"
+    (($(colours $((ox + 8)) $((oy - 24)) 100 22) > 1 &&
+        $(colours $((ox + 434)) $((oy - 24)) 22 22) > 1 &&
+        $(colours $((ox + 410)) $((oy - 24)) 22 22) > 1 &&
+        $(colours $((ox + 386)) $((oy - 24)) 22 22) == 1))
+}
+wait_for "the window and its title bar on a screenshot" drawn
+SHOTS=${E2E_SHOTS:-$WORK}
+mkdir -p "$SHOTS"
+convert "$WORK/shot.png" -crop "458x266+$ox+$((oy - 26))" +repage "$SHOTS/frame-gnome-native.png"
+ok "client area at ($ox,$oy); caption, minimise and close: $SHOTS/frame-gnome-native.png"
+# A click there is a click on the bar: it asks for a move, and a move without motion leaves
+# the window where it is.
+window=$(region "$ox" $((oy - 26)) 458 266)
+moves=$(requests move)
+pointer $((458 - 2 - 22 - 2 - 22 - 12)) -13 click
+clicked() { [[ $(requests move) -gt $moves ]]; }
+wait_for "the click to reach the title bar" clicked
+unchanged() { shot; [[ "$origin" == "$ox $oy" && "$(region "$ox" $((oy - 26)) 458 266)" == "$window" ]]; }
+wait_for "the window to stay in place and drawn as before" unchanged
+[[ $(requests set_maximized) -eq 0 ]] || fail "the program asked to be maximised"
+ok "a click where a maximise button would sit: no maximise asked, in place, drawn as before"
+pointer 100 -13 drag 100,80
+moved() { shot; [[ "$origin" == "$((ox + 100)) $((oy + 80))" ]]; }
+wait_for "the drag to move the window by (100,80)" moved
+ox=$((ox + 100)) oy=$((oy + 80))
+ok "a drag on the caption moved it to ($ox,$oy)"
+"$REMOTEKEYS" 0xff09 0xff51 0xffe1+0xff09 0xff0d || fail "e2e_remotekeys failed$(shell_state)"
+wait_for "the clipboard to hold #FEFFFF (read from X)" x_clip "#FEFFFF"
+pointer $((458 - 2 - 11)) -13 click
+expect_exit 0 "$E2E_DEADLINE"
+wait_for "Wayland programs to paste #FEFFFF after the close" wl_clip_gnome "#FEFFFF"
+ok "the close button ends it; xclip and wl-paste give #FEFFFF"
+start_native
+wait_for "the window and its title bar on a screenshot" drawn
+pointer $((458 - 2 - 22 - 2 - 11)) -13 click
+minimised() { [[ $(requests set_minimized) -gt 0 ]] && shot && [[ -z "$origin" ]]; }
+wait_for "the minimise button to hide the window" minimised
+ok "the minimise button hides it"
+kill -TERM "$APP_PID"
+expect_exit 0 "$E2E_DEADLINE"
 
 say "PASS"

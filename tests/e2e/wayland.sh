@@ -23,11 +23,12 @@ keyboard_entered() {
 }
 wait_for "huevane to draw and to get the keyboard" keyboard_entered
 grep -o 'xdg_toplevel@[0-9]*\.[a-z_]*(.*)' "$WORK/app.trace" | sed 's/@[0-9]*//' >"$WORK/toplevel"
-for request in 'set_title("Huevane")' 'set_app_id("org.huevane.Huevane")' 'set_min_size(458, 240)' \
-    'set_max_size(458, 240)'; do
+# weston draws no frame, so the window holds its own title bar, 26 pixels above the 458x240.
+for request in 'set_title("Huevane")' 'set_app_id("org.huevane.Huevane")' 'set_min_size(458, 266)' \
+    'set_max_size(458, 266)'; do
     grep -qxF "xdg_toplevel.$request" "$WORK/toplevel" || fail "the window never asked for $request"
 done
-ok "title Huevane, app id org.huevane.Huevane, 458x240 fixed, a buffer attached, keyboard focus"
+ok "title Huevane, app id org.huevane.Huevane, 458x266 fixed, a buffer attached, keyboard focus"
 
 check "Tab, Left x3, Shift+Tab, Enter copies #FCFFFF"
 xdotool key --delay 50 Tab Left Left Left shift+Tab Return

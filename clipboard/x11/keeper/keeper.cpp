@@ -11,6 +11,7 @@
 //   2   a newer owner holds the clipboard, so there was nothing left to keep
 //   1   the clipboard could not be taken (no X server, no memory, ...)
 //   64  a wrong command line
+#include "keepertargets.h"
 #include "xcbsupport.h"
 
 #include <xcb/xcbext.h>
@@ -49,6 +50,7 @@ struct Atoms
     xcb_atom_t textPlainUtf8 = XCB_NONE;
     xcb_atom_t multiple = XCB_NONE;
     xcb_atom_t atomPair = XCB_NONE;
+    xcb_atom_t served[ClipboardKeeper::targetCount] = {};
 };
 
 // A keeper may live for hours in a session it knows nothing about: whatever the program that
@@ -199,6 +201,10 @@ void Keeper::internAtoms()
                                     {"MULTIPLE", &m_atoms.multiple},
                                     {"ATOM_PAIR", &m_atoms.atomPair}};
     Xcb::internAtoms(m_connection, wanted);
+    Xcb::AtomSlot served[ClipboardKeeper::targetCount];
+    for (std::size_t i = 0; i < ClipboardKeeper::targetCount; ++i)
+        served[i] = {ClipboardKeeper::targets[i], &m_atoms.served[i]};
+    Xcb::internAtoms(m_connection, served);
 }
 
 Status Keeper::take(xcb_timestamp_t time)
@@ -260,15 +266,7 @@ bool Keeper::convert(xcb_window_t requestor,
     };
 
     if (target == m_atoms.targets) {
-        const xcb_atom_t targets[] = {m_atoms.targets,
-                                      m_atoms.timestamp,
-                                      m_atoms.multiple,
-                                      m_atoms.utf8String,
-                                      m_atoms.textPlainUtf8,
-                                      m_atoms.textPlain,
-                                      XCB_ATOM_STRING,
-                                      m_atoms.text};
-        return change(XCB_ATOM_ATOM, 32, std::size(targets), targets);
+        return change(XCB_ATOM_ATOM, 32, std::size(m_atoms.served), m_atoms.served);
     }
     if (target == m_atoms.timestamp)
         return change(XCB_ATOM_INTEGER, 32, 1, &m_time);

@@ -52,10 +52,11 @@ shell_call() {
 }
 shell_up() {
     if ! kill -0 "$shell_pid" 2>/dev/null; then
-        # mutter picks a free X display number and gives up when another X server binds it
-        # first; with many servers starting at once that happens now and then.
-        if grep -q 'Failed to bind X11 socket' "$WORK/gnome-shell.log" && ((starts < 3)); then
+        # The program has not started yet: a shell that ends now ended on its own, and is
+        # started once more.
+        if ((starts < 2)); then
             wait "$shell_pid" 2>/dev/null
+            restarted "GNOME Shell" "$(tail -n 1 "$WORK/gnome-shell.log")"
             rm -f "$XDG_RUNTIME_DIR"/wayland-huevane*
             start_shell
             return 1

@@ -37,9 +37,22 @@ fail() {
     fi
     exit 1
 }
+# A skip says a row did not run. CI installs everything a test needs, so there (CI=true) a skip
+# is a failure: green must mean every row ran.
 skip() {
+    if [[ ${CI:-} == true ]]; then
+        printf 'FAIL: would skip, and CI=true: %s\n' "$*" >&2
+        exit 1
+    fi
     printf 'SKIP: %s\n' "$*"
     exit "$E2E_SKIP"
+}
+
+# restarted PROGRAM WHY: says that an outside program ended on its own and is started once more.
+# Only such a death may be met by a restart, never a failed check of ours; scripts/test.sh names
+# every test that printed this line.
+restarted() {
+    printf 'RESTART: %s ended on its own (%s); starting it once more\n' "$1" "$2"
 }
 
 need_tools() {
@@ -79,7 +92,8 @@ spawn() {
 # processes_in NAME=VALUE [--any-arguments] WORDS...: processes whose environment holds that
 # entry and whose command line, with the program reduced to its base name, is exactly WORDS (or,
 # with --any-arguments, starts with them). A keeper is not our child (it runs in a session of
-# its own), so only its environment ties it to this script.
+# its own), so only its environment ties it to this script. Scripts in network namespaces of
+# their own (own_displays.sh) use the same display numbers, so a process counts only in ours.
 processes_in() {
     local entry=$1 any=false dir pid args line want
     shift
@@ -88,6 +102,7 @@ processes_in() {
     [[ -n "${entry#*=}" ]] || return 0
     for dir in /proc/[0-9]*; do
         pid=${dir#/proc/}
+        [[ "$dir/ns/net" -ef /proc/$$/ns/net ]] || continue
         tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "$entry" || continue
         mapfile -d '' -t args 2>/dev/null <"$dir/cmdline" || continue
         [[ ${#args[@]} -gt 0 ]] || continue

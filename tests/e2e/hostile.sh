@@ -331,7 +331,9 @@ stopped-at-close-twice)
     xvfb=${E2E_PIDS[0]}
     kill -STOP "$xvfb"
     kill -TERM "$APP_PID"
-    sleep 0.5
+    # Two requests that are both still pending reach the program as one.
+    term_taken() { (($(awk '/^ShdPnd:/ { print "0x" $2 }' "/proc/$APP_PID/status") & 0x4000)) && return 1; :; }
+    wait_for "huevane to take the first SIGTERM" term_taken
     PROVOKED_AT=$EPOCHREALTIME
     kill -TERM "$APP_PID"
     finish

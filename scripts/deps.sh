@@ -46,7 +46,7 @@ packages_for() {
         echo libglib2.0-bin
         ;;
     bench)
-        echo xvfb openbox valgrind python3
+        echo xvfb openbox valgrind python3 dbus-daemon
         ;;
     package)
         echo lintian

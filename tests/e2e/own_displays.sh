@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs an end-to-end script with X display numbers of its own: a private mount namespace whose
 # /tmp (where X servers keep their locks and /tmp/.X11-unix) is a fresh directory, and a
-# private network namespace, where the abstract sockets X servers also listen on live. Every
+# private network namespace, where the abstract sockets X servers also listen on live. The X
+# server names its compiled keymap after its display, in /var/lib/xkb: that is private too,
+# or servers of the same number in other namespaces overwrite each other's keymap. Every
 # server the script starts, and every Xwayland a compositor starts (wlroots tries :0 to :32
 # only), then finds every number free, however many servers run beside it.
 # Without root, or where namespaces are not allowed, the script runs as it is.
@@ -21,6 +23,10 @@ export E2E_PRIVATE_TMP
 unshare --mount --net --propagation private bash -c '
     mount --bind "$E2E_PRIVATE_TMP" /tmp && install -d -m 1777 /tmp/.X11-unix /tmp/.ICE-unix ||
         { echo "FAIL: cannot set up a private /tmp" >&2; exit 1; }
+    if [[ -d /var/lib/xkb ]]; then
+        install -d -m 0755 /tmp/.xkb-compiled && mount --bind /tmp/.xkb-compiled /var/lib/xkb ||
+            { echo "FAIL: cannot set up a private /var/lib/xkb" >&2; exit 1; }
+    fi
     export TMPDIR=/tmp
     exec bash "$0" "$@"' "$script" "$@"
 status=$?

@@ -83,10 +83,36 @@ e2e_begin() {
         XDG_CURRENT_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE
 }
 
+# A busy machine hands out every pid again within seconds, so a pid stays ours only while its
+# process has the start time it had when we took it; cleanup kills no one else's process.
+declare -A E2E_STARTED=()
+# started_at PID: sets STARTED_AT to the process's start time, empty when it has gone.
+started_at() {
+    local line fields
+    STARTED_AT=
+    { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 0
+    read -r -a fields <<<"${line##*) }"
+    STARTED_AT=${fields[19]:-}
+}
+# adopt PID: remembers a process we did not start ourselves for cleanup.
+adopt() {
+    started_at "$1"
+    E2E_STARTED[$1]=${STARTED_AT:--}
+    E2E_PIDS+=("$1")
+}
+# still_ours PID: the process remembered under PID still runs, not another that got its pid.
+# A pid put into E2E_PIDS directly has no start time, and counts as ours.
+still_ours() {
+    local want=${E2E_STARTED[$1]-}
+    [[ -z "$want" ]] && return 0
+    started_at "$1"
+    [[ "$want" != - && "$STARTED_AT" == "$want" ]]
+}
+
 # Runs a command in the background and remembers it for cleanup; the pid is in $!.
 spawn() {
     "$@" &
-    E2E_PIDS+=("$!")
+    adopt "$!"
 }
 
 # processes_in NAME=VALUE [--any-arguments] WORDS...: processes whose environment holds that
@@ -146,12 +172,14 @@ e2e_cleanup() {
         done
     fi
     for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${E2E_PIDS[i]}" 2>/dev/null
+        still_ours "${E2E_PIDS[i]}" && kill "${E2E_PIDS[i]}" 2>/dev/null
     done
     deadline=$((SECONDS + 5))
     for pid in "${E2E_PIDS[@]}"; do
-        while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null
+        while still_ours "$pid" && kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
+            sleep 0.1
+        done
+        still_ours "$pid" && kill -9 "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
     if [[ -n "$WORK" ]]; then
@@ -480,7 +508,7 @@ INI
     }
     wait_for "weston to open its sockets" weston_up
     # weston's helpers (its shell, its panel) are its children; they go at cleanup too.
-    for pid in $(pgrep -P "$weston_pid"); do E2E_PIDS+=("$pid"); done
+    for pid in $(pgrep -P "$weston_pid"); do adopt "$pid"; done
     weston_window=
     weston_focused() {
         weston_window=$(xdotool search --onlyvisible --class weston 2>/dev/null | head -n 1)

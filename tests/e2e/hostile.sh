@@ -332,7 +332,11 @@ stopped-at-close-twice)
     kill -STOP "$xvfb"
     kill -TERM "$APP_PID"
     # Two requests that are both still pending reach the program as one.
-    term_taken() { (($(awk '/^ShdPnd:/ { print "0x" $2 }' "/proc/$APP_PID/status") & 0x4000)) && return 1; :; }
+    term_taken() {
+        local pending
+        pending=$(awk '/^ShdPnd:/ { print "0x" $2 }' "/proc/$APP_PID/status")
+        ((!(pending & 0x4000)))
+    }
     wait_for "huevane to take the first SIGTERM" term_taken
     PROVOKED_AT=$EPOCHREALTIME
     kill -TERM "$APP_PID"

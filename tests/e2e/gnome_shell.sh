@@ -65,7 +65,14 @@ shell_up() {
     fi
     shell_call org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive >/dev/null
 }
-wait_for "GNOME Shell on its session bus" shell_up
+# The shell's own start, which a loaded machine slows most, has three times the usual bound;
+# should it still not answer, its last words say why.
+shell_deadline=$((SECONDS + 3 * E2E_DEADLINE))
+until shell_up; do
+    ((SECONDS < shell_deadline)) || fail "GNOME Shell did not answer on its session bus within" \
+        "$((3 * E2E_DEADLINE))s: $(tail -n 5 "$WORK/gnome-shell.log" | xargs)"
+    sleep 0.1
+done
 # For a failure's message: whether the shell itself is still there, and its last words if not.
 shell_state() {
     kill -0 "$shell_pid" 2>/dev/null && return

@@ -5,7 +5,10 @@
 # server names its compiled keymap after its display, in /var/lib/xkb: that is private too,
 # or servers of the same number in other namespaces overwrite each other's keymap. Every
 # server the script starts, and every Xwayland a compositor starts (wlroots tries :0 to :32
-# only), then finds every number free, however many servers run beside it.
+# only), then finds every number free, however many servers run beside it. Every namespace
+# counts from :0, so a program that tells sessions apart by $DISPLAY alone (parcellite looks
+# for another of itself with the same DISPLAY) would meet its twin of another test: only the
+# compositors' tests run here.
 # Without root, or where namespaces are not allowed, the script runs as it is.
 # Usage: own_displays.sh SCRIPT [ARGS...]
 set -u

@@ -56,7 +56,7 @@ shell_up() {
         # started once more.
         if ((starts < 2)); then
             wait "$shell_pid" 2>/dev/null
-            restarted "GNOME Shell" "$(tail -n 1 "$WORK/gnome-shell.log")"
+            restarted "GNOME Shell" "ended: $(tail -n 1 "$WORK/gnome-shell.log")"
             rm -f "$XDG_RUNTIME_DIR"/wayland-huevane*
             start_shell
             return 1
@@ -65,12 +65,22 @@ shell_up() {
     fi
     shell_call org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive >/dev/null
 }
-# The shell's own start, which a loaded machine slows most, has three times the usual bound;
-# should it still not answer, its last words say why.
+# The shell's own start, which a loaded machine slows most, has three times the usual bound.
+# A shell that has not answered by then has hung on its own (the program has not started yet):
+# it is started once more, as one that ended would be; a second one that hangs fails the test.
 shell_deadline=$((SECONDS + 3 * E2E_DEADLINE))
 until shell_up; do
-    ((SECONDS < shell_deadline)) || fail "GNOME Shell did not answer on its session bus within" \
-        "$((3 * E2E_DEADLINE))s: $(tail -n 5 "$WORK/gnome-shell.log" | xargs)"
+    if ((SECONDS >= shell_deadline)); then
+        why="hung: no answer on its session bus within $((3 * E2E_DEADLINE))s; gdbus: \
+$(tail -n 1 "$WORK/gdbus.log" 2>/dev/null); its log: $(tail -n 2 "$WORK/gnome-shell.log" | xargs)"
+        ((starts < 2)) || fail "GNOME Shell: $why"
+        kill "$shell_pid" 2>/dev/null
+        wait "$shell_pid" 2>/dev/null
+        restarted "GNOME Shell" "$why"
+        rm -f "$XDG_RUNTIME_DIR"/wayland-huevane*
+        start_shell
+        shell_deadline=$((SECONDS + 3 * E2E_DEADLINE))
+    fi
     sleep 0.1
 done
 # For a failure's message: whether the shell itself is still there, and its last words if not.

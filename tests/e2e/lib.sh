@@ -48,11 +48,11 @@ skip() {
     exit "$E2E_SKIP"
 }
 
-# restarted PROGRAM WHY: says that an outside program ended on its own and is started once more.
-# Only such a death may be met by a restart, never a failed check of ours; scripts/test.sh names
-# every test that printed this line.
+# restarted PROGRAM WHY: says that an outside program failed on its own (ended, or hung before
+# our program ran) and is started once more. Only that may be met by a restart, never a failed
+# check of ours; scripts/test.sh names every test that printed this line.
 restarted() {
-    printf 'RESTART: %s ended on its own (%s); starting it once more\n' "$1" "$2"
+    printf 'RESTART: %s failed on its own (%s); starting it once more\n' "$1" "$2"
 }
 
 need_tools() {

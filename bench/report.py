@@ -62,6 +62,17 @@ def main():
         timing("create_ms", "window created", 0)
         timing("map_ms", "window mapped", 1.05)
         timing("frame_ms", "first painted frame", 1.02)
+        # A desktop without a session bus: the floor's libdbus then launches one through the
+        # X server, which Huevane does not.
+        product_nb, floor_nb = measured(rows, "product-nobus"), measured(rows, "floor-nobus")
+        both = sorted(set(product_nb) & set(floor_nb))
+        for key, what in (("map_ms", "mapped, no session bus"),
+                          ("frame_ms", "first frame, no session bus")):
+            p = [product_nb[s][key] for s in both]
+            f = [floor_nb[s][key] for s in both]
+            if p:
+                ratios = [a / b for a, b in zip(p, f)]
+                line(what, spread(p, " ms"), spread(f, " ms"), spread(ratios, "x"), "", None)
         fitted = measured(rows, "floor-fit")
         both = sorted(set(product) & set(fitted))
         for key, what in (("map_ms", "mapped, floor's labels fitted too"),
@@ -170,7 +181,8 @@ def main():
     print("-|-".join("-" * w for w in widths))
     for row in table:
         print(" | ".join(str(c).ljust(w) for c, w in zip(row, widths)))
-    print(f"\n{len(paired)} paired runs after a warm-up; fresh Xvfb + openbox per launch.")
+    print(f"\n{len(paired)} paired runs after a warm-up; fresh Xvfb + openbox per launch, and a"
+          " fresh private session bus unless the row says none.")
 
 
 if __name__ == "__main__":

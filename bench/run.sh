@@ -10,7 +10,7 @@ runs=${1:-7}
 only=${BENCH_ONLY:-all}
 build=${BENCH_BUILD_DIR:-$source_dir/build/bench}
 
-for tool in Xvfb openbox valgrind python3 cmake ninja; do
+for tool in Xvfb openbox valgrind python3 cmake ninja dbus-run-session; do
     command -v "$tool" >/dev/null ||
         { echo "bench: $tool is missing (scripts/deps.sh build bench)" >&2; exit 1; }
 done
@@ -146,17 +146,21 @@ SESSION
 }
 
 # measure LABEL SERIES [manager] PROBE-ARGS...: one launch on a fresh server, one result line.
-# @XVFB@ in PROBE-ARGS stands for the pid of that server.
+# @XVFB@ in PROBE-ARGS stands for the pid of that server. Every desktop has a session bus, so
+# each launch gets a fresh private one (dbus-run-session), as Huevane and the floor alike would
+# meet it; a LABEL ending in -nobus is launched without any.
 measure() {
-    local label=$1 series=$2 server=$3
+    local label=$1 series=$2 server=$3 bus=(dbus-run-session --)
     shift 3
+    [[ $label == *-nobus ]] && bus=(env -u DBUS_SESSION_BUS_ADDRESS)
     if [[ $server == kwin ]]; then
         start_kwin
     else
         start_server "$server"
     fi
     local args=("${@//@XVFB@/$xvfb_pid}")
-    printf '%s series=%s %s\n' "$label" "$series" "$("$probe" "${args[@]}")" >>"$work/results"
+    printf '%s series=%s %s\n' "$label" "$series" \
+        "$("${bus[@]}" "$probe" "${args[@]}" 2>>"$work/bus.log")" >>"$work/results"
     stop_server
     unset WAYLAND_DISPLAY
 }
@@ -174,6 +178,7 @@ for ((run = 0; run <= runs; run++)); do
         [[ $only == shutdown ]] && idle=(--idle 0)
         if [[ $who == product ]]; then
             measure product "$series" none "${idle[@]}" --copy "$copy_at" -- "$product"
+            [[ $only == all ]] && measure product-nobus "$series" none --idle 0 -- "$product"
             measure product-manager "$series" manager --idle 0 --copy "$copy_at" -- "$product"
             for mode in after clipman liar refuse mute; do
                 measure "product-manager-$mode" "$series" "manager:$mode" --idle 0 \
@@ -192,6 +197,7 @@ for ((run = 0; run <= runs; run++)); do
                 --wedge stop:@XVFB@ -- "$product"
         else
             measure floor "$series" none "${idle[@]}" -- "$floor"
+            [[ $only == all ]] && measure floor-nobus "$series" none --idle 0 -- "$floor"
             measure floor-manager "$series" manager --idle 0 -- "$floor"
             [[ $only == all ]] &&
                 measure floor-fit "$series" none --idle 0 --settle 200 -- "$floor" --fit-labels

@@ -48,7 +48,7 @@ packages_for() {
         echo xfwm4 i3-wm wmctrl
         ;;
     bench)
-        echo xvfb openbox valgrind python3
+        echo xvfb openbox valgrind python3 dbus-daemon
         ;;
     package)
         echo lintian

@@ -8,10 +8,13 @@ scripts/deps.sh build run test
 preset=${HUEVANE_PRESET:-default}
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
-if ! ctest --preset "$preset" --parallel "$(nproc)"; then
-    # The end-to-end tests run real compositors, clipboard managers and Wine side by side; a
-    # failure is run once more on its own, and said out loud, so that a fault shows twice and
-    # a machine's load once.
-    echo "test.sh: running the failed tests once more, one at a time" >&2
-    ctest --preset "$preset" --rerun-failed
-fi
+# A failure fails the run: nothing is run a second time. A test may start an outside program
+# again once, when that program ended on its own (a compositor that crashed), and then says so
+# in a line of its own; the last line here names every test that did.
+status=0
+ctest --preset "$preset" --parallel "$(nproc)" || status=$?
+log=build/$preset/Testing/Temporary/LastTest.log
+restarts=$(awk '/^[0-9]+\/[0-9]+ Test: / { test = $3 } /^RESTART: / { print test }' "$log" |
+    sort -u | xargs)
+echo "test.sh: tests that restarted an outside program: ${restarts:-none}"
+exit "$status"

@@ -129,8 +129,11 @@ void TestReport::heldKeyDoesNotDismissTheReport()
     bool open = false;
     catcher.whileShown = [&] {
         QWidget *box = QApplication::activeModalWidget();
+        // The box takes the focus once the platform has activated it, which may come after
+        // the catcher first sees it shown.
+        QTRY_VERIFY(box && QApplication::focusWidget()
+                    && box->isAncestorOf(QApplication::focusWidget()));
         QWidget *focus = QApplication::focusWidget();
-        QVERIFY(box && focus && box->isAncestorOf(focus));
         // A repeat comes as a release and a press, both marked.
         for (int i = 0; i < 3; ++i) {
             QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), repeat);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # With a clipboard manager running, the exported code goes to the manager when the window is
 # closed, and no keeper is started. A manager's "saved" is believed only when it fetched the
-# code and then serves it; a manager that refuses, never answers, answers late or says saved
-# without fetching must cost neither the code nor time: the keeper takes over. So must one that
-# says saved and then serves another text in place of the code, or lets the code go: the keeper
-# takes it back from the very manager it was handed to.
+# code and then serves it; a manager that refuses, never answers or says saved without fetching
+# must cost neither the code nor time: the keeper takes over. A manager that answers after the
+# hand-over has stopped waiting finds the keeper serving, and takes over from it. One that says
+# saved and then serves another text in place of the code, or lets the code go, loses it again:
+# the keeper takes it back from the very manager it was handed to.
 # Usage: clipboard_manager.sh HUEVANE CLIPMANAGER
 source "$(dirname "$0")/lib.sh"
 need_tools Xvfb openbox xdotool xclip xprop xwininfo import convert
@@ -22,7 +23,7 @@ run_with_manager() {
     local mode=$1 swatch=$2 rgb=$3 code=$4
     : >"$WORK/manager.log"
     spawn "$manager_binary" "$mode" >"$WORK/manager.log" 2>&1
-    local manager=$!
+    manager=$!
     manager_ready() { grep -qx ready "$WORK/manager.log"; }
     wait_for "the clipboard manager ($mode) to own CLIPBOARD_MANAGER" manager_ready
 
@@ -43,29 +44,41 @@ run_with_manager() {
     expect_clip_exactly "$code" "after the exit"
     mapfile -t keepers < <(keeper_pids)
     KEEPERS=${#keepers[@]}
+}
 
+# The manager alone serves CODE: no keeper is left and a paste is the manager's. A manager that
+# takes over from a keeper (late, or one that waits for the asking window to go) does so on its
+# own time; this waits for that, not for a guess at how long it takes.
+manager_alone_serves() {
+    [[ -z "$(keeper_pids)" ]] && clip_is "$1" && grep -qx "served $1" "$WORK/manager.log"
+}
+
+stop_manager() {
     kill "$manager" 2>/dev/null
     wait "$manager" 2>/dev/null
-    for pid in "${keepers[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in $(keeper_pids); do kill "$pid" 2>/dev/null; done
 }
 
 # mode swatch "R G B" code  who serves after the exit  what the manager's log must show
 while read -r mode swatch r g b code server logged; do
     check "a manager that does '$mode': the $server serves $code after the exit"
     run_with_manager "$mode" "$swatch" "$r $g $b" "$code"
-    [[ $logged == - ]] || grep -qx "${logged//_/ }" "$WORK/manager.log" ||
-        fail "the manager's log lacks '${logged//_/ }': $(xargs <"$WORK/manager.log")"
     if [[ $server == manager ]]; then
-        grep -qx "served $code" "$WORK/manager.log" ||
-            fail "the text pasted after the exit did not come from the manager"
-        ((KEEPERS == 0)) || fail "a keeper runs although the manager saved the code"
+        wait_for "the manager alone to serve $code" manager_alone_serves "$code"
     else
         ((KEEPERS == 1)) || fail "$KEEPERS keepers serve the code"
     fi
+    [[ $logged == - ]] || grep -qx "${logged//_/ }" "$WORK/manager.log" ||
+        fail "the manager's log lacks '${logged//_/ }': $(xargs <"$WORK/manager.log")"
+    # Whoever serves it, the code pasted all along: after the exit and now.
+    expect_clip_exactly "$code" "once the $server serves it"
+    [[ -s "$WORK/app.err" ]] && fail "huevane printed: $(cat "$WORK/app.err")"
+    stop_manager
     ok "closed in ${CLOSING_MS} ms; the $server serves $code"
 done <<'ROWS'
 save    7  128 0   128 #800080 manager saved_#800080
 after   9  128 128 128 #808080 manager took_over
+late    5  128 128 0   #808000 manager saved_#808000
 refuse  8  0   128 128 #008080 keeper  save_refused
 mute    6  0   0   128 #000080 keeper  save_ignored
 liar    3  128 0   0   #800000 keeper  said_saved
@@ -78,11 +91,5 @@ ROWS
 check "xfce4-clipman, which never answers, is not asked"
 grep -q '^save' "$WORK/manager.log" && fail "the manager was asked: $(xargs <"$WORK/manager.log")"
 ok "not asked"
-
-check "a manager that answers after a second: the code is kept all the same"
-run_with_manager late 5 "128 128 0" "#808000"
-late_save() { grep -qx 'saved #808000' "$WORK/manager.log"; }
-wait_for "the late manager to save" late_save
-ok "closed in ${CLOSING_MS} ms; #808000 pastes"
 
 say "PASS"

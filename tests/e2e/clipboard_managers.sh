@@ -75,7 +75,7 @@ run_row() {
         dbus-daemon --session --fork --nopidfile --address="unix:path=$WORK/bus" \
             --print-pid=3 3>"$WORK/bus.pid" >/dev/null ||
             fail "$name: the session bus did not start"
-        E2E_PIDS+=("$(head -n 1 "$WORK/bus.pid")")
+        adopt "$(head -n 1 "$WORK/bus.pid")"
         export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/bus"
     else
         unset DBUS_SESSION_BUS_ADDRESS

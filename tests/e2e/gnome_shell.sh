@@ -55,10 +55,11 @@ shell_call() {
 }
 shell_up() {
     if ! kill -0 "$shell_pid" 2>/dev/null; then
-        # mutter picks a free X display number and gives up when another X server binds it
-        # first; with many servers starting at once that happens now and then.
-        if grep -q 'Failed to bind X11 socket' "$WORK/gnome-shell.log" && ((starts < 3)); then
+        # The program has not started yet: a shell that ends now ended on its own, and is
+        # started once more.
+        if ((starts < 2)); then
             wait "$shell_pid" 2>/dev/null
+            restarted "GNOME Shell" "ended: $(tail -n 1 "$WORK/gnome-shell.log")"
             rm -f "$XDG_RUNTIME_DIR"/wayland-huevane*
             start_shell
             return 1
@@ -67,7 +68,24 @@ shell_up() {
     fi
     shell_call org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive >/dev/null
 }
-wait_for "GNOME Shell on its session bus" shell_up
+# The shell's own start, which a loaded machine slows most, has three times the usual bound.
+# A shell that has not answered by then has hung on its own (the program has not started yet):
+# it is started once more, as one that ended would be; a second one that hangs fails the test.
+shell_deadline=$((SECONDS + 3 * E2E_DEADLINE))
+until shell_up; do
+    if ((SECONDS >= shell_deadline)); then
+        why="hung: no answer on its session bus within $((3 * E2E_DEADLINE))s; gdbus: \
+$(tail -n 1 "$WORK/gdbus.log" 2>/dev/null); its log: $(tail -n 2 "$WORK/gnome-shell.log" | xargs)"
+        ((starts < 2)) || fail "GNOME Shell: $why"
+        kill "$shell_pid" 2>/dev/null
+        wait "$shell_pid" 2>/dev/null
+        restarted "GNOME Shell" "$why"
+        rm -f "$XDG_RUNTIME_DIR"/wayland-huevane*
+        start_shell
+        shell_deadline=$((SECONDS + 3 * E2E_DEADLINE))
+    fi
+    sleep 0.1
+done
 # For a failure's message: whether the shell itself is still there, and its last words if not.
 shell_state() {
     kill -0 "$shell_pid" 2>/dev/null && return

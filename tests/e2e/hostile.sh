@@ -365,7 +365,13 @@ stopped-at-close-twice)
     xvfb=${E2E_PIDS[0]}
     kill -STOP "$xvfb"
     kill -TERM "$APP_PID"
-    sleep 0.5
+    # Two requests that are both still pending reach the program as one.
+    term_taken() {
+        local pending
+        pending=$(awk '/^ShdPnd:/ { print "0x" $2 }' "/proc/$APP_PID/status")
+        ((!(pending & 0x4000)))
+    }
+    wait_for "huevane to take the first SIGTERM" term_taken
     PROVOKED_AT=$EPOCHREALTIME
     kill -TERM "$APP_PID"
     finish

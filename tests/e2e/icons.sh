@@ -12,7 +12,8 @@ fail() {
 }
 for tool in convert compare identify rsvg-convert icotool; do
     command -v "$tool" >/dev/null ||
-        { printf 'SKIP: %s is not installed (scripts/deps.sh test)\n' "$tool"; exit 77; }
+        { printf 'SKIP: %s is not installed (scripts/deps.sh test)\n' "$tool"
+            exit "$([[ ${CI:-} == true ]] && echo 1 || echo 77)"; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-icons.XXXXXX") || fail "cannot make a scratch directory"
 trap 'rm -rf "$work"' EXIT

@@ -55,7 +55,7 @@ kwin_up() {
 }
 wait_for "KWin and its Xwayland" kwin_up
 # The session outlives KWin unless it goes at cleanup too.
-E2E_PIDS+=("$(cat "$runtime/session.pid")")
+adopt "$(cat "$runtime/session.pid")"
 export WAYLAND_DISPLAY=$runtime/wayland-huevane DISPLAY=$xwayland_display
 say "KWin (pid $kwin_pid) on $WAYLAND_DISPLAY, Xwayland $DISPLAY"
 

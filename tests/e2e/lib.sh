@@ -37,9 +37,22 @@ fail() {
     fi
     exit 1
 }
+# A skip says a row did not run. CI installs everything a test needs, so there (CI=true) a skip
+# is a failure: green must mean every row ran.
 skip() {
+    if [[ ${CI:-} == true ]]; then
+        printf 'FAIL: would skip, and CI=true: %s\n' "$*" >&2
+        exit 1
+    fi
     printf 'SKIP: %s\n' "$*"
     exit "$E2E_SKIP"
+}
+
+# restarted PROGRAM WHY: says that an outside program failed on its own (ended, or hung before
+# our program ran) and is started once more. Only that may be met by a restart, never a failed
+# check of ours; scripts/test.sh names every test that printed this line.
+restarted() {
+    printf 'RESTART: %s failed on its own (%s); starting it once more\n' "$1" "$2"
 }
 
 need_tools() {
@@ -70,16 +83,43 @@ e2e_begin() {
         XDG_CURRENT_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE
 }
 
+# A busy machine hands out every pid again within seconds, so a pid stays ours only while its
+# process has the start time it had when we took it; cleanup kills no one else's process.
+declare -A E2E_STARTED=()
+# started_at PID: sets STARTED_AT to the process's start time, empty when it has gone.
+started_at() {
+    local line fields
+    STARTED_AT=
+    { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 0
+    read -r -a fields <<<"${line##*) }"
+    STARTED_AT=${fields[19]:-}
+}
+# adopt PID: remembers a process we did not start ourselves for cleanup.
+adopt() {
+    started_at "$1"
+    E2E_STARTED[$1]=${STARTED_AT:--}
+    E2E_PIDS+=("$1")
+}
+# still_ours PID: the process remembered under PID still runs, not another that got its pid.
+# A pid put into E2E_PIDS directly has no start time, and counts as ours.
+still_ours() {
+    local want=${E2E_STARTED[$1]-}
+    [[ -z "$want" ]] && return 0
+    started_at "$1"
+    [[ "$want" != - && "$STARTED_AT" == "$want" ]]
+}
+
 # Runs a command in the background and remembers it for cleanup; the pid is in $!.
 spawn() {
     "$@" &
-    E2E_PIDS+=("$!")
+    adopt "$!"
 }
 
 # processes_in NAME=VALUE [--any-arguments] WORDS...: processes whose environment holds that
 # entry and whose command line, with the program reduced to its base name, is exactly WORDS (or,
 # with --any-arguments, starts with them). A keeper is not our child (it runs in a session of
-# its own), so only its environment ties it to this script.
+# its own), so only its environment ties it to this script. Scripts in network namespaces of
+# their own (own_displays.sh) use the same display numbers, so a process counts only in ours.
 processes_in() {
     local entry=$1 any=false dir pid args line want
     shift
@@ -88,6 +128,7 @@ processes_in() {
     [[ -n "${entry#*=}" ]] || return 0
     for dir in /proc/[0-9]*; do
         pid=${dir#/proc/}
+        [[ "$dir/ns/net" -ef /proc/$$/ns/net ]] || continue
         tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "$entry" || continue
         mapfile -d '' -t args 2>/dev/null <"$dir/cmdline" || continue
         [[ ${#args[@]} -gt 0 ]] || continue
@@ -130,25 +171,15 @@ e2e_cleanup() {
             kill "$pid" 2>/dev/null
         done
     fi
-    # Only what is still ours: the pid of one that ended and was reaped may since have gone to
-    # a process of another test (pids come round within a run), which must not get our signal.
-    ours() {
-        local stat
-        stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-        stat=${stat##*) }
-        [[ $(cut -d ' ' -f 2 <<<"$stat") == "$BASHPID" ]]
-    }
-    local live=()
-    for pid in "${E2E_PIDS[@]}"; do
-        ours "$pid" && live+=("$pid")
-    done
-    for ((i = ${#live[@]} - 1; i >= 0; i--)); do
-        kill "${live[i]}" 2>/dev/null
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        still_ours "${E2E_PIDS[i]}" && kill "${E2E_PIDS[i]}" 2>/dev/null
     done
     deadline=$((SECONDS + 5))
-    for pid in "${live[@]}"; do
-        while ours "$pid" && kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
-        ours "$pid" && kill -9 "$pid" 2>/dev/null
+    for pid in "${E2E_PIDS[@]}"; do
+        while still_ours "$pid" && kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
+            sleep 0.1
+        done
+        still_ours "$pid" && kill -9 "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
     if [[ -n "$WORK" ]]; then
@@ -477,7 +508,7 @@ INI
     }
     wait_for "weston to open its sockets" weston_up
     # weston's helpers (its shell, its panel) are its children; they go at cleanup too.
-    for pid in $(pgrep -P "$weston_pid"); do E2E_PIDS+=("$pid"); done
+    for pid in $(pgrep -P "$weston_pid"); do adopt "$pid"; done
     weston_window=
     weston_focused() {
         weston_window=$(xdotool search --onlyvisible --class weston 2>/dev/null | head -n 1)

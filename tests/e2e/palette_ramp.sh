@@ -32,11 +32,22 @@ for press in "3 1 128 0 0 #800000" "12 2 0 255 0 #00FF00" "14 3 0 0 255 #0000FF"
     ok "button $button on Shape$swatch: preview rgb($r,$g,$b), code $EXPORTED"
 done
 
-# hold_button X Y: the left button held down on a control for about a second.
+# hold_button X Y: the left button held down on a control until the preview has left the grey
+# it showed, by several steps (how many a second is the machine's business, not this test's).
 hold_button() {
+    shoot
+    local before
+    before=$(preview_code)
     pointer_to $((CLIENT_X + $1)) $((CLIENT_Y + $2))
     xdotool mousedown 1
-    sleep 1
+    stepped() {
+        shoot
+        grey_of "$before"
+        local was=$GREY
+        grey_of "$(preview_code)"
+        ((GREY <= was - 4 || GREY >= was + 4))
+    }
+    wait_for "the preview to step on from $before while held" stepped
     xdotool mouseup 1
 }
 
@@ -68,7 +79,7 @@ settled() {
     done
 }
 
-check "holding \"Dark\" for a second darkens white to a grey, which stays after the release"
+check "holding \"Dark\" darkens white to a grey, which stays after the release"
 click_client $(swatch_centre 17)
 wait_client_pixel $PREVIEW_INSIDE "255 255 255" "after the White swatch, the preview"
 hold_button $DARK_BUTTON
@@ -76,11 +87,11 @@ export_code
 dark=$EXPORTED
 grey_of "$dark"
 level=$GREY
-((level >= 0xC0 && level <= 0xFD)) || fail "after holding \"Dark\" the code is $dark, expected #C0C0C0..#FDFDFD"
+((level < 0xFF)) || fail "after holding \"Dark\" the code is $dark, expected a darker grey"
 settled "$dark"
 ok "white became $dark and stayed"
 
-check "holding \"Bright\" for a second brightens that grey, which stays after the release"
+check "holding \"Bright\" brightens that grey, which stays after the release"
 hold_button $BRIGHT_BUTTON
 export_code
 bright=$EXPORTED

@@ -16,7 +16,8 @@ fail() {
 }
 for tool in x86_64-w64-mingw32-windres x86_64-w64-mingw32-gcc wrestool icotool convert compare; do
     command -v "$tool" >/dev/null ||
-        { printf 'SKIP: %s is not installed (scripts/deps.sh test)\n' "$tool"; exit 77; }
+        { printf 'SKIP: %s is not installed (scripts/deps.sh test)\n' "$tool"
+            exit "$([[ ${CI:-} == true ]] && echo 1 || echo 77)"; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-rc.XXXXXX") || fail "cannot make a scratch directory"
 trap 'rm -rf "$work"' EXIT

@@ -17,7 +17,8 @@ fail() {
 }
 for tool in desktop-file-validate appstreamcli identify; do
     command -v "$tool" >/dev/null ||
-        { printf 'SKIP: %s is not installed (scripts/deps.sh test)\n' "$tool"; exit 77; }
+        { printf 'SKIP: %s is not installed (scripts/deps.sh test)\n' "$tool"
+            exit "$([[ ${CI:-} == true ]] && echo 1 || echo 77)"; }
 done
 share=$prefix/share
 desktop=$share/applications/$APP_ID.desktop

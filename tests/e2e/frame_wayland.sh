@@ -185,6 +185,9 @@ APP_PID=$!
 APP_STATUS=
 APP_WIN=
 wait_for "sway to take the X window" managed
+# sway marks the X window managed before its tree lists it: the layer is read once it does.
+listed() { [[ -n $(sway_window) ]]; }
+wait_for "sway to list the X window" listed
 reference=
 mode=$(sway_window | jq -r 'if .type == "floating_con" then "floating" else "tiled" end')
 say "  sway put the window in its $mode layer"

@@ -73,6 +73,9 @@ ROWS=(
 
 # --- The table: every row in its own process, all at once ----------------------------------
 
+# sanitized PROGRAM: whether PROGRAM is built with AddressSanitizer.
+sanitized() { nm -D "$1" 2>/dev/null | grep -q __asan_init || ldd "$1" | grep -q libasan; }
+
 if [[ $# -lt 3 ]]; then
     e2e_begin "${1:-}"
     WEDGE=${2:-}
@@ -81,8 +84,16 @@ if [[ $# -lt 3 ]]; then
     failed=()
     pids=()
     names=()
+    # A limit on the address space leaves a sanitizer build no room to start at all (its shadow
+    # memory alone is larger): those rows belong to the plain build's table, which CI runs too.
+    address_space_rows=()
+    if sanitized "$HUEVANE"; then
+        address_space_rows=(thread-vmem keeper-memory)
+        say "rows of the plain build only (address-space limits): ${address_space_rows[*]}"
+    fi
     for entry in "${ROWS[@]}"; do
         name=${entry%%|*}
+        [[ " ${address_space_rows[*]} " == *" $name "* ]] && continue
         # Each row leaves its status in a file: bash may forget a status it reaped when a later
         # process of ours gets the same pid.
         {
@@ -284,9 +295,7 @@ launch_in_small_tmp() {
 case $ROW in
 thread-vmem)
     # The address space is too small for another thread's stack, big enough for the rest.
-    if nm -D "$HUEVANE" 2>/dev/null | grep -q __asan_init || ldd "$HUEVANE" | grep -q libasan; then
-        skip "the sanitizers reserve more address space than any limit that leaves room to start"
-    fi
+    sanitized "$HUEVANE" && fail "no row for a sanitizer build: its shadow memory exceeds any limit"
     # Libraries take about 85 MB, a start with its threads about 150 MB.
     start_x
     launch 'ulimit -v 115000'
@@ -523,9 +532,7 @@ long-display | escape-display | long-platform)
 keeper-memory)
     # The keeper on its own, under a memory limit, handed more text than it can hold: its
     # documented status 1 and a line, not an abort with a core.
-    if nm -D "$HUEVANE" 2>/dev/null | grep -q __asan_init || ldd "$HUEVANE" | grep -q libasan; then
-        skip "the sanitizers reserve more address space than any limit that leaves room to start"
-    fi
+    sanitized "$HUEVANE" && fail "no row for a sanitizer build: its shadow memory exceeds any limit"
     mkdir -m 0755 "$WORK/bin"
     printf '#!/bin/sh\nexec "%s" 0 </dev/zero\n' "$(dirname "$HUEVANE")/huevane-keeper" >"$WORK/bin/keeper"
     chmod +x "$WORK/bin/keeper"

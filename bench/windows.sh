@@ -9,8 +9,14 @@ source_dir=$(dirname "$here")
 runs=${1:-9}
 linux_build=${BENCH_BUILD_DIR:-$source_dir/build/bench}
 windows_build=$source_dir/build/windows
+fail() {
+    echo "bench: $*" >&2
+    exit 1
+}
+# shellcheck source=tests/xsession.sh
+source "$source_dir/tests/xsession.sh"
 
-for tool in wine wineserver Xvfb openbox x86_64-w64-mingw32-gcc cmake ninja python3; do
+for tool in wine wineserver Xvfb openbox xprop x86_64-w64-mingw32-gcc cmake ninja python3; do
     command -v "$tool" >/dev/null ||
         { echo "bench: $tool is missing (scripts/deps.sh build windist bench)" >&2; exit 1; }
 done
@@ -37,18 +43,11 @@ product=$windows_build/huevane.exe
 package=$windows_build/package
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-winbench.XXXXXX")
-x_pids=()
 cleanup() {
-    local pid
     if [[ ${WINEPREFIX:-} == "$work/prefix" && -d $WINEPREFIX ]]; then
         timeout 20 wineserver -k 2>/dev/null || true
     fi
-    for pid in "${x_pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${x_pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
+    xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -58,18 +57,7 @@ trap cleanup EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
 export XDG_CACHE_HOME=$work/home/.cache LC_ALL=C.UTF-8
 mkdir -p "$HOME"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-x_pids+=("$!")
-exec 3>&-
-for ((i = 0; i < 200; i++)); do
-    [[ -s $work/display ]] && break
-    sleep 0.05
-done
-export DISPLAY=:$(head -n 1 "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-x_pids+=("$!")
-"$probe" --wait-wm
+xsession_start --wm "$work/x"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$WINEPREFIX"

@@ -300,6 +300,44 @@ close_and_time() {
     CLOSING_MS=$(ms_since "$CLOSE_PRESSED_AT")
 }
 
+# term_and_time: ends the program by SIGTERM and sets CLOSING_MS to the time from the signal
+# until the process ended with status 0.
+term_and_time() {
+    local started=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    expect_exit 0 "$E2E_DEADLINE"
+    CLOSING_MS=$(ms_since "$started")
+}
+
+# expect_quiet FILE: the program complained of nothing in what it wrote to FILE.
+expect_quiet() {
+    if grep -qiE 'error|fail|fatal|abort|crash|segmentation|critical|warning|could not' "$1"; then
+        fail "huevane's stderr: $(cat "$1")"
+    fi
+}
+
+# expect_quiet_trace: likewise for app.trace, a native client's output with its protocol trace;
+# only what is not a protocol line is the program's own, and goes to app.err.
+expect_quiet_trace() {
+    grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/app.trace" >"$WORK/app.err" || true
+    expect_quiet "$WORK/app.err"
+}
+
+# start_compositor_client x11|wayland XWAYLAND_DISPLAY: starts the program as an X client of the
+# compositor's Xwayland, or natively with its Wayland requests traced; what it writes goes to
+# app.trace either way. Sets APP_PID.
+start_compositor_client() {
+    : >"$WORK/app.trace"
+    if [[ $1 == x11 ]]; then
+        DISPLAY=$2 QT_QPA_PLATFORM=xcb spawn "$HUEVANE" >"$WORK/app.out" 2>"$WORK/app.trace"
+    else
+        WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" \
+            2>"$WORK/app.trace"
+    fi
+    APP_PID=$!
+    APP_STATUS=
+}
+
 # ms_since START: whole milliseconds from START, an $EPOCHREALTIME, until now.
 ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
 

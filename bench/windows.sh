@@ -15,6 +15,8 @@ fail() {
 }
 # shellcheck source=tests/xsession.sh
 source "$source_dir/tests/xsession.sh"
+# shellcheck source=tests/win32/prefix.sh
+source "$source_dir/tests/win32/prefix.sh"
 
 for tool in wine wineserver Xvfb openbox xprop x86_64-w64-mingw32-gcc cmake ninja python3; do
     command -v "$tool" >/dev/null ||
@@ -44,9 +46,7 @@ package=$windows_build/package
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-winbench.XXXXXX")
 cleanup() {
-    if [[ ${WINEPREFIX:-} == "$work/prefix" && -d $WINEPREFIX ]]; then
-        timeout 20 wineserver -k 2>/dev/null || true
-    fi
+    prefix_stop "$work"
     xsession_stop
     rm -rf "$work"
 }
@@ -54,15 +54,10 @@ trap cleanup EXIT
 
 # One display with openbox and one booted prefix for every launch, both programs alike; the
 # prefix's server stays up throughout, so no launch pays for starting it.
-export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
-export XDG_CACHE_HOME=$work/home/.cache LC_ALL=C.UTF-8
-mkdir -p "$HOME"
+export LC_ALL=C.UTF-8
+prefix_home "$work"
 xsession_start --wm "$work/x"
-export WINEPREFIX=$work/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-mkdir -p "$WINEPREFIX"
-(cd "$WINEPREFIX" && wineserver -p)
-timeout 180 wineboot --init >/dev/null 2>&1
+prefix_start "$work"
 
 results=$work/results
 {

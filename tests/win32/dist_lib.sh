@@ -12,6 +12,8 @@ export LC_ALL=C
 dist_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=tests/xsession.sh
 source "$dist_root/tests/xsession.sh"
+# shellcheck source=tests/win32/prefix.sh
+source "$dist_root/tests/win32/prefix.sh"
 dist_name=$(basename "$0" .sh)
 package_dir=${1:-$dist_root/build/windows/package}
 version=$(sed -n 's/^project(huevane VERSION \([0-9.]*\).*/\1/p' "$dist_root/CMakeLists.txt")
@@ -33,10 +35,7 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-$dist_name.XXXXXX")
 cleanup() {
-    # Ends every process of this run's prefix, and of no other.
-    if [[ ${WINEPREFIX:-} == "$work/prefix" && -d $WINEPREFIX ]]; then
-        timeout 20 wineserver -k 2>/dev/null || true
-    fi
+    prefix_stop "$work"
     xsession_stop
     rm -rf "$work"
 }
@@ -45,26 +44,16 @@ trap cleanup EXIT
 on_error() { fail "line $2 of $(basename "$3"): $4 (status $1)"; }
 trap 'on_error $? $LINENO "${BASH_SOURCE[0]}" "$BASH_COMMAND"' ERR
 
-# A home of its own: Wine links the prefix's user folders to the home's, and nothing of the run
-# reaches the real one. Wine's host menu entries are not made at all: the test looks at the
-# Start menu itself.
-export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
-export XDG_CACHE_HOME=$work/home/.cache
-mkdir -p "$HOME"
+# A home of its own; Wine's host menu entries are not made at all: the test looks at the Start
+# menu itself.
+prefix_home "$work"
 
 # A display of our own with openbox: Wine's windows get their title bar, and Alt+F4 works.
 start_display() { xsession_start --wm "$work/x"; }
 
-# A fresh prefix in the work folder. Its server is started persistent before the prefix boots,
-# so that no program of the test meets a server on its way out.
+# A fresh prefix in the work folder, and the user folder Windows programs see in it.
 start_prefix() {
-    export WINEPREFIX=$work/prefix WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-    unset WINEARCH WINESERVER WINELOADER
-    mkdir -p "$WINEPREFIX"
-    (cd "$WINEPREFIX" && wineserver -p)
-    timeout 180 wineboot --init >"$work/wineboot.log" 2>&1 ||
-        fail "wineboot --init failed: $(tail -n 5 "$work/wineboot.log")"
+    prefix_start "$work"
     windows_home=$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')
     [[ $windows_home == C:\\* ]] || fail "cannot read the prefix's user folder ('$windows_home')"
 }

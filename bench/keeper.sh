@@ -10,8 +10,14 @@ source_dir=$(dirname "$here")
 clients=${1:-8}
 count=${2:-1000000}
 build=${BENCH_BUILD_DIR:-$source_dir/build/bench}
+fail() {
+    echo "bench: $*" >&2
+    exit 1
+}
+# shellcheck source=tests/xsession.sh
+source "$source_dir/tests/xsession.sh"
 
-for tool in Xvfb cmake ninja; do
+for tool in Xvfb xprop cmake ninja; do
     command -v "$tool" >/dev/null ||
         { echo "bench: $tool is missing (scripts/deps.sh build bench)" >&2; exit 1; }
 done
@@ -33,17 +39,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-pids+=("$xvfb")
-exec 3>&-
-for ((i = 0; i < 400; i++)); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.05
-done
-display=$(head -n 1 "$work/display")
-export DISPLAY=:$display
+remember() {
+    "$@" &
+    pids+=("$!")
+}
+XSESSION_SPAWN=remember xsession_start --screen 640x480x24 "$work/x"
+xvfb=$XSESSION_XVFB_PID
 
 printf '#ABCDEF' | "$keeper" 0
 # The keeper serves from a child of the process it started; it is the one client of the

@@ -9,8 +9,14 @@ source_dir=$(dirname "$here")
 runs=${1:-7}
 only=${BENCH_ONLY:-all}
 build=${BENCH_BUILD_DIR:-$source_dir/build/bench}
+fail() {
+    echo "bench: $*" >&2
+    exit 1
+}
+# shellcheck source=tests/xsession.sh
+source "$source_dir/tests/xsession.sh"
 
-for tool in Xvfb openbox valgrind python3 cmake ninja dbus-run-session; do
+for tool in Xvfb openbox xprop valgrind python3 cmake ninja dbus-run-session; do
     command -v "$tool" >/dev/null ||
         { echo "bench: $tool is missing (scripts/deps.sh build bench)" >&2; exit 1; }
 done
@@ -26,6 +32,11 @@ probe=$build/bench/bench_probe
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-bench.XXXXXX")
 server_pids=()
 session_pids=()
+remember_server() {
+    "$@" &
+    server_pids+=("$!")
+}
+XSESSION_SPAWN=remember_server
 stop_server() {
     local pid i
     for pid in "${server_pids[@]}"; do
@@ -60,20 +71,8 @@ unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_
 # manager if asked: the stand-in manager in its MODE (tests/e2e/clipmanager.cpp), or a real one,
 # started as its desktop does, with a session bus of its own.
 start_server() {
-    rm -f "$work/display"
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    server_pids+=("$!")
-    exec 3>&-
     local i
-    for ((i = 0; i < 400; i++)); do
-        [[ -s "$work/display" ]] && break
-        sleep 0.05
-    done
-    export DISPLAY=:$(head -n 1 "$work/display")
-    openbox --sm-disable >/dev/null 2>&1 &
-    server_pids+=("$!")
-    "$probe" --wait-wm
+    xsession_start --wm "$work/x"
     xvfb_pid=${server_pids[0]}
     if [[ ${1:-} == manager* ]]; then
         local mode=save

@@ -9,8 +9,16 @@ source_dir=$(dirname "$here")
 runs=${1:-9}
 linux_build=${BENCH_BUILD_DIR:-$source_dir/build/bench}
 windows_build=$source_dir/build/windows
+fail() {
+    echo "bench: $*" >&2
+    exit 1
+}
+# shellcheck source=tests/xsession.sh
+source "$source_dir/tests/xsession.sh"
+# shellcheck source=tests/win32/prefix.sh
+source "$source_dir/tests/win32/prefix.sh"
 
-for tool in wine wineserver Xvfb openbox x86_64-w64-mingw32-gcc cmake ninja python3; do
+for tool in wine wineserver Xvfb openbox xprop x86_64-w64-mingw32-gcc cmake ninja python3; do
     command -v "$tool" >/dev/null ||
         { echo "bench: $tool is missing (scripts/deps.sh build windist bench)" >&2; exit 1; }
 done
@@ -37,44 +45,19 @@ product=$windows_build/huevane.exe
 package=$windows_build/package
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-winbench.XXXXXX")
-x_pids=()
 cleanup() {
-    local pid
-    if [[ ${WINEPREFIX:-} == "$work/prefix" && -d $WINEPREFIX ]]; then
-        timeout 20 wineserver -k 2>/dev/null || true
-    fi
-    for pid in "${x_pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${x_pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
+    prefix_stop "$work"
+    xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 # One display with openbox and one booted prefix for every launch, both programs alike; the
 # prefix's server stays up throughout, so no launch pays for starting it.
-export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
-export XDG_CACHE_HOME=$work/home/.cache LC_ALL=C.UTF-8
-mkdir -p "$HOME"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-x_pids+=("$!")
-exec 3>&-
-for ((i = 0; i < 200; i++)); do
-    [[ -s $work/display ]] && break
-    sleep 0.05
-done
-export DISPLAY=:$(head -n 1 "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-x_pids+=("$!")
-"$probe" --wait-wm
-export WINEPREFIX=$work/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-mkdir -p "$WINEPREFIX"
-(cd "$WINEPREFIX" && wineserver -p)
-timeout 180 wineboot --init >/dev/null 2>&1
+export LC_ALL=C.UTF-8
+prefix_home "$work"
+xsession_start --wm "$work/x"
+prefix_start "$work"
 
 results=$work/results
 {

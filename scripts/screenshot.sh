@@ -14,13 +14,7 @@ need_tools Xvfb xfwm4 xdotool xprop xwininfo import convert
 e2e_begin "$binary"
 
 # As start_x, with xfwm4 in openbox's place.
-: >"$WORK/display"
-spawn Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
-    3>"$WORK/display" 2>"$WORK/xvfb.log"
-display_number_written() { grep -qE '^[0-9]+$' "$WORK/display"; }
-wait_for "Xvfb to report its display" display_number_written
-export DISPLAY=":$(head -n 1 "$WORK/display")"
-wait_for "the X server on $DISPLAY" xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1
+xsession_start --screen "${SCREEN_W}x${SCREEN_H}x24" "$WORK" -noreset
 # Without a session bus xfwm4 takes its default settings, and without compositing it draws its
 # frame straight onto the screen that import reads.
 spawn env -u DBUS_SESSION_BUS_ADDRESS xfwm4 --compositor=off --sm-client-disable \

@@ -153,16 +153,7 @@ for row in "${cases[@]}"; do
     read -r client view code keys <<<"$row"
     check "$client client, closed with the overview $view: $code pastes after exit"
     overview false
-    : >"$WORK/app.trace"
-    if [[ $client == x11 ]]; then
-        DISPLAY=$xwayland_display QT_QPA_PLATFORM=xcb spawn "$HUEVANE" >"$WORK/app.out" \
-            2>"$WORK/app.trace"
-    else
-        WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" \
-            2>"$WORK/app.trace"
-    fi
-    APP_PID=$!
-    APP_STATUS=
+    start_compositor_client "$client" "$xwayland_display"
     mapped() {
         app_exited && fail "huevane exited with status $APP_STATUS: $(cat "$WORK/app.trace")"
         if [[ $client == x11 ]]; then
@@ -182,22 +173,15 @@ for row in "${cases[@]}"; do
     "$REMOTEKEYS" --hold 5000 >/dev/null 2>&1 &
     keyboard=$!
     sleep 0.8
-    started=$EPOCHREALTIME
-    kill -TERM "$APP_PID"
-    expect_exit 0 "$E2E_DEADLINE"
-    closing_ms=$(ms_since "$started")
+    term_and_time
     kill "$keyboard" 2>/dev/null
     wait "$keyboard" 2>/dev/null
     wait_for "X programs to paste $code after the close" x_clip "$code"
     overview false
     wait_for "Wayland programs to paste $code after the close" wl_clip_gnome "$code"
-    grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/app.trace" >"$WORK/app.err" || true
-    if grep -qiE 'error|fail|fatal|abort|crash|segmentation|critical|warning|could not' \
-        "$WORK/app.err"; then
-        fail "huevane's stderr: $(cat "$WORK/app.err")"
-    fi
+    expect_quiet_trace
     [[ -z "$(wayland_keeper_pids)" ]] || fail "a wl-copy was left waiting: $(wayland_keeper_pids)"
-    ok "closed in ${closing_ms} ms; xclip and wl-paste give $code; stderr clean"
+    ok "closed in ${CLOSING_MS} ms; xclip and wl-paste give $code; stderr clean"
     for pid in $(processes_in "DISPLAY=$xwayland_display" --any-arguments huevane-keeper); do
         kill "$pid" 2>/dev/null
     done
@@ -208,11 +192,7 @@ check "wayland client: the window's own title bar, without maximise"
 start_native() {
     overview false
     client=wayland
-    : >"$WORK/app.trace"
-    WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" \
-        2>"$WORK/app.trace"
-    APP_PID=$!
-    APP_STATUS=
+    start_compositor_client wayland ""
     wait_for "huevane's window to be mapped" mapped
 }
 # requests NAME: how many xdg_toplevel.NAME requests the program has made.

@@ -261,12 +261,7 @@ start_x_with_cookie() {
     need_tools xauth mcookie
     cookie=$(mcookie)
     xauth -q -f "$WORK/server.auth" add :0 . "$cookie" 2>/dev/null || fail "cannot write the authority"
-    : >"$WORK/display"
-    spawn Xvfb -displayfd 3 -auth "$WORK/server.auth" -screen 0 640x480x24 -nolisten tcp \
-        3>"$WORK/display" 2>"$WORK/xvfb.log"
-    display_written() { grep -qE '^[0-9]+$' "$WORK/display"; }
-    wait_for "Xvfb to report its display" display_written
-    export DISPLAY=":$(head -n 1 "$WORK/display")"
+    xsession_start --screen 640x480x24 --auth "$WORK/server.auth" "$WORK"
     xauth -q -f "$WORK/wrong.auth" add "$DISPLAY" . "$(mcookie)" 2>/dev/null
 }
 

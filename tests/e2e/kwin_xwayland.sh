@@ -87,17 +87,11 @@ for row in "${cases[@]}"; do
     # shellcheck disable=SC2086
     xdotool key --delay 50 $keys
     wait_for "the X clipboard to hold $code" clip_is "$code"
-    started=$EPOCHREALTIME
-    kill -TERM "$APP_PID"
-    expect_exit 0 "$E2E_DEADLINE"
-    closing_ms=$(ms_since "$started")
+    term_and_time
     expect_wl_clip "$code" "after SIGTERM, on the Wayland side"
     wait_for "the X clipboard to hold $code after SIGTERM" clip_is "$code"
-    if grep -qiE 'error|fail|fatal|abort|crash|segmentation|critical|warning|could not' \
-        "$WORK/app.err"; then
-        fail "huevane's stderr: $(cat "$WORK/app.err")"
-    fi
-    ok "closed in ${closing_ms} ms; wl-paste and xclip give $code; stderr clean"
+    expect_quiet "$WORK/app.err"
+    ok "closed in ${CLOSING_MS} ms; wl-paste and xclip give $code; stderr clean"
     for pid in $(our_keepers); do kill "$pid" 2>/dev/null; done
 done
 

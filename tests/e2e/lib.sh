@@ -7,10 +7,14 @@
 # button down or watches that nothing changes.
 
 set -u -o pipefail
+# shellcheck source=tests/xsession.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../xsession.sh"
+XSESSION_SPAWN=spawn
 
 readonly E2E_SKIP=77
 # Seconds any single condition may take to come true.
 E2E_DEADLINE=${E2E_DEADLINE:-20}
+WAIT_DEADLINE=$E2E_DEADLINE
 # The screen's size; a script that needs a larger one sets these before it sources this file.
 readonly SCREEN_W=${E2E_SCREEN_W:-1024} SCREEN_H=${E2E_SCREEN_H:-768}
 
@@ -192,42 +196,10 @@ e2e_cleanup() {
     exit "$status"
 }
 
-# wait_for DESCRIPTION COMMAND...: polls COMMAND until it succeeds; fails after the deadline.
-wait_for() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + E2E_DEADLINE))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out after ${E2E_DEADLINE}s waiting for $what"
-        sleep 0.1
-    done
-}
-
 # Starts Xvfb on a display number nobody uses (the server picks it) and openbox on it.
 start_x() {
     need_tools Xvfb openbox xprop xwininfo xdotool
-    : >"$WORK/display"
-    spawn Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
-        3>"$WORK/display" 2>"$WORK/xvfb.log"
-    local xvfb=$!
-    display_number_written() {
-        kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended: $(tail -n 3 "$WORK/xvfb.log")"
-        grep -qE '^[0-9]+$' "$WORK/display"
-    }
-    wait_for "Xvfb to report its display" display_number_written
-    export DISPLAY=":$(head -n 1 "$WORK/display")"
-    wait_for "the X server on $DISPLAY" xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1
-    # An empty XDG_CONFIG_HOME makes openbox use the system's default configuration, in which
-    # Alt+F4 closes the focused window.
-    # openbox names itself on the root window before it takes map requests; the startup command
-    # runs once it does. A window mapped in between may never be managed.
-    rm -f "$WORK/openbox.ready"
-    spawn openbox --sm-disable --startup "touch '$WORK/openbox.ready'" >"$WORK/openbox.log" 2>&1
-    wm_running() {
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
-            [[ -e "$WORK/openbox.ready" ]]
-    }
-    wait_for "openbox to manage $DISPLAY" wm_running
+    xsession_start --wm --screen "${SCREEN_W}x${SCREEN_H}x24" "$WORK" -noreset
     say "X server $DISPLAY with openbox is up"
 }
 
@@ -326,6 +298,44 @@ close_and_time() {
     close_by_wm
     expect_exit 0 "$E2E_DEADLINE"
     CLOSING_MS=$(ms_since "$CLOSE_PRESSED_AT")
+}
+
+# term_and_time: ends the program by SIGTERM and sets CLOSING_MS to the time from the signal
+# until the process ended with status 0.
+term_and_time() {
+    local started=$EPOCHREALTIME
+    kill -TERM "$APP_PID"
+    expect_exit 0 "$E2E_DEADLINE"
+    CLOSING_MS=$(ms_since "$started")
+}
+
+# expect_quiet FILE: the program complained of nothing in what it wrote to FILE.
+expect_quiet() {
+    if grep -qiE 'error|fail|fatal|abort|crash|segmentation|critical|warning|could not' "$1"; then
+        fail "huevane's stderr: $(cat "$1")"
+    fi
+}
+
+# expect_quiet_trace: likewise for app.trace, a native client's output with its protocol trace;
+# only what is not a protocol line is the program's own, and goes to app.err.
+expect_quiet_trace() {
+    grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/app.trace" >"$WORK/app.err" || true
+    expect_quiet "$WORK/app.err"
+}
+
+# start_compositor_client x11|wayland XWAYLAND_DISPLAY: starts the program as an X client of the
+# compositor's Xwayland, or natively with its Wayland requests traced; what it writes goes to
+# app.trace either way. Sets APP_PID.
+start_compositor_client() {
+    : >"$WORK/app.trace"
+    if [[ $1 == x11 ]]; then
+        DISPLAY=$2 QT_QPA_PLATFORM=xcb spawn "$HUEVANE" >"$WORK/app.out" 2>"$WORK/app.trace"
+    else
+        WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" \
+            2>"$WORK/app.trace"
+    fi
+    APP_PID=$!
+    APP_STATUS=
 }
 
 # ms_since START: whole milliseconds from START, an $EPOCHREALTIME, until now.

@@ -69,12 +69,8 @@ need_tools Xvfb xauth mcookie xdotool
 add_cookie() { xauth -q -f "$1" add "$2" . "$3" 2>/dev/null || fail "cannot write $1"; }
 cookie=$(mcookie)
 add_cookie "$WORK/server.auth" :0 "$cookie"
-: >"$WORK/display"
-spawn Xvfb -displayfd 3 -auth "$WORK/server.auth" -screen 0 640x480x24 -nolisten tcp \
-    3>"$WORK/display" 2>"$WORK/xvfb.log"
-display_written() { grep -qE '^[0-9]+$' "$WORK/display"; }
-wait_for "Xvfb to report its display" display_written
-display=":$(head -n 1 "$WORK/display")"
+xsession_start --screen 640x480x24 --auth "$WORK/server.auth" "$WORK"
+display=$DISPLAY
 add_cookie "$WORK/good.auth" "$display" "$cookie"
 add_cookie "$WORK/wrong.auth" "$display" "$(mcookie)"
 server_up() {

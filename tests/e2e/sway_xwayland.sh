@@ -46,7 +46,7 @@ for row in "${cases[@]}"; do
     TERM) kill -TERM "$APP_PID" ;;
     esac
     expect_exit 0 "$E2E_DEADLINE"
-    closing_ms=$(ms_since "$started")
+    CLOSING_MS=$(ms_since "$started")
     expect_wl_clip "$code" "after the close, on the Wayland side"
     # An X client leaves the code with our keeper, which serves every X program. A native one
     # leaves it with sway's bridge, which X programs read only while an X window has the focus.
@@ -56,11 +56,8 @@ for row in "${cases[@]}"; do
     elif [[ $client == x11 ]]; then
         fail "xclip does not give $code after the close"
     fi
-    if grep -qiE 'error|fail|fatal|abort|crash|segmentation|critical|warning|could not' \
-        "$WORK/app.err"; then
-        fail "huevane's stderr: $(cat "$WORK/app.err")"
-    fi
-    ok "closed in ${closing_ms} ms; wl-paste gives $code; X side: $x_side; stderr clean"
+    expect_quiet "$WORK/app.err"
+    ok "closed in ${CLOSING_MS} ms; wl-paste gives $code; X side: $x_side; stderr clean"
     no_keepers
 done
 
@@ -79,10 +76,7 @@ for client in wayland x11; do
     fi
     wl_keys -k Return
     expect_wl_clip "#FFFFFF" "before the close"
-    started=$EPOCHREALTIME
-    kill -TERM "$APP_PID"
-    expect_exit 0 "$E2E_DEADLINE"
-    closing_ms=$(ms_since "$started")
+    term_and_time
     lines=$(grep -c 'could not be kept after exit' "$WORK/app.err")
     if [[ $client == wayland ]]; then
         [[ $lines == 1 ]] && grep -q 'wl-copy ended but did not take the clipboard' "$WORK/app.err" ||
@@ -93,7 +87,7 @@ for client in wayland x11; do
     else
         [[ $lines == 1 ]] || fail "expected one line on the lost code, stderr: $(cat "$WORK/app.err")"
     fi
-    ok "closed in ${closing_ms} ms; stderr: $(tr '\n' ' ' <"$WORK/app.err")"
+    ok "closed in ${CLOSING_MS} ms; stderr: $(tr '\n' ' ' <"$WORK/app.err")"
     no_keepers
 done
 

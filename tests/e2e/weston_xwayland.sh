@@ -31,16 +31,7 @@ cases=(
 for row in "${cases[@]}"; do
     read -r client code keys <<<"$row"
     check "$client client, SIGTERM: $code pastes after exit"
-    : >"$WORK/app.trace"
-    if [[ $client == x11 ]]; then
-        DISPLAY=$xwayland_display QT_QPA_PLATFORM=xcb spawn "$HUEVANE" >"$WORK/app.out" \
-            2>"$WORK/app.trace"
-    else
-        WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" \
-            2>"$WORK/app.trace"
-    fi
-    APP_PID=$!
-    APP_STATUS=
+    start_compositor_client "$client" "$xwayland_display"
     # Keys go to the window once it has the keyboard: for an X client, once Xwayland maps its
     # window and weston focuses it; natively, once the compositor says so.
     focused() {
@@ -58,19 +49,11 @@ for row in "${cases[@]}"; do
     # shellcheck disable=SC2086
     xdotool key --delay 50 $keys
     wait_for "the clipboard to hold $code" wl_clip_while_running "$code"
-    started=$EPOCHREALTIME
-    kill -TERM "$APP_PID"
-    expect_exit 0 "$E2E_DEADLINE"
-    closing_ms=$(ms_since "$started")
+    term_and_time
     expect_wl_clip "$code" "after SIGTERM, on the Wayland side"
     wait_for "X programs to paste $code after SIGTERM" x_clip "$code"
-    # Only what is not a protocol line is the program's own output.
-    grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/app.trace" >"$WORK/app.err" || true
-    if grep -qiE 'error|fail|fatal|abort|crash|segmentation|critical|warning|could not' \
-        "$WORK/app.err"; then
-        fail "huevane's stderr: $(cat "$WORK/app.err")"
-    fi
-    ok "closed in ${closing_ms} ms; wl-paste and xclip give $code; stderr clean"
+    expect_quiet_trace
+    ok "closed in ${CLOSING_MS} ms; wl-paste and xclip give $code; stderr clean"
     for pid in $(our_keepers); do kill "$pid" 2>/dev/null; done
 done
 

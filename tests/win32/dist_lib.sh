@@ -10,6 +10,10 @@ set -Eeuo pipefail
 export LC_ALL=C
 
 dist_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=tests/xsession.sh
+source "$dist_root/tests/xsession.sh"
+# shellcheck source=tests/win32/prefix.sh
+source "$dist_root/tests/win32/prefix.sh"
 dist_name=$(basename "$0" .sh)
 package_dir=${1:-$dist_root/build/windows/package}
 version=$(sed -n 's/^project(huevane VERSION \([0-9.]*\).*/\1/p' "$dist_root/CMakeLists.txt")
@@ -30,19 +34,9 @@ done
     fail "no $zip_file or $setup_file: run scripts/package-windows.sh first"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-$dist_name.XXXXXX")
-x_pids=()
 cleanup() {
-    local pid
-    # Ends every process of this run's prefix, and of no other.
-    if [[ ${WINEPREFIX:-} == "$work/prefix" && -d $WINEPREFIX ]]; then
-        timeout 20 wineserver -k 2>/dev/null || true
-    fi
-    for pid in "${x_pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${x_pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
+    prefix_stop "$work"
+    xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -50,45 +44,16 @@ trap cleanup EXIT
 on_error() { fail "line $2 of $(basename "$3"): $4 (status $1)"; }
 trap 'on_error $? $LINENO "${BASH_SOURCE[0]}" "$BASH_COMMAND"' ERR
 
-# A home of its own: Wine links the prefix's user folders to the home's, and nothing of the run
-# reaches the real one. Wine's host menu entries are not made at all: the test looks at the
-# Start menu itself.
-export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
-export XDG_CACHE_HOME=$work/home/.cache
-mkdir -p "$HOME"
+# A home of its own; Wine's host menu entries are not made at all: the test looks at the Start
+# menu itself.
+prefix_home "$work"
 
 # A display of our own with openbox: Wine's windows get their title bar, and Alt+F4 works.
-start_display() {
-    local i
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    x_pids+=("$!")
-    exec 3>&-
-    for ((i = 0; i < 200; i++)); do
-        [[ -s $work/display ]] && break
-        sleep 0.05
-    done
-    [[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=:$(head -n 1 "$work/display")
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    x_pids+=("$!")
-    for ((i = 0; i < 200; i++)); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
-    done
-    fail "openbox did not come up within 10 s"
-}
+start_display() { xsession_start --wm "$work/x"; }
 
-# A fresh prefix in the work folder. Its server is started persistent before the prefix boots,
-# so that no program of the test meets a server on its way out.
+# A fresh prefix in the work folder, and the user folder Windows programs see in it.
 start_prefix() {
-    export WINEPREFIX=$work/prefix WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-    unset WINEARCH WINESERVER WINELOADER
-    mkdir -p "$WINEPREFIX"
-    (cd "$WINEPREFIX" && wineserver -p)
-    timeout 180 wineboot --init >"$work/wineboot.log" 2>&1 ||
-        fail "wineboot --init failed: $(tail -n 5 "$work/wineboot.log")"
+    prefix_start "$work"
     windows_home=$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')
     [[ $windows_home == C:\\* ]] || fail "cannot read the prefix's user folder ('$windows_home')"
 }

@@ -7,9 +7,12 @@
 # nothing happens, and most of those are replaced by a sentinel event.
 
 set -u -o pipefail
+# shellcheck source=tests/xsession.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../xsession.sh"
 
 readonly WIN_SKIP=77
 WIN_DEADLINE=${WIN_DEADLINE:-30}
+WAIT_DEADLINE=$WIN_DEADLINE
 WIN_PIDS=()
 WORK=
 APP_PID=
@@ -46,16 +49,6 @@ spawn() {
     WIN_PIDS+=("$!")
 }
 
-wait_for() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + WIN_DEADLINE))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out after ${WIN_DEADLINE}s waiting for $what"
-        sleep 0.05
-    done
-}
-
 win_cleanup() {
     local status=$? i pid deadline
     trap - EXIT HUP INT TERM
@@ -86,21 +79,14 @@ win_cleanup() {
 wine_session_start() {
     local dir=$1 helper=$2
     need_tools Xvfb openbox xdotool xprop wine wineserver
-    mkdir -p "$dir"
-    : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 "${WIN_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
-        3>"$dir/display" \
-        2>"$dir/xvfb.log" &
-    echo $! >"$dir/xvfb.pid"
-    display_written() { grep -qE '^[0-9]+$' "$dir/display"; }
-    wait_for "Xvfb to report its display" display_written
-    export DISPLAY=":$(head -n 1 "$dir/display")"
-    wait_for "the X server on $DISPLAY" xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1
-    mkdir -p "$dir/config"
-    XDG_CONFIG_HOME="$dir/config" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-    echo $! >"$dir/openbox.pid"
-    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-    wait_for "openbox to manage $DISPLAY" wm_running
+    # The session outlives this script when test-windows.sh shares it, so its servers are
+    # remembered in pid files of the session, not in WIN_PIDS.
+    session_spawn() {
+        "$@" &
+        echo $! >"$dir/${1,,}.pid"
+    }
+    XSESSION_SPAWN=session_spawn xsession_start --wm --screen "${WIN_SCREEN:-1024x768x24}" \
+        "$dir" -noreset
 
     export WINEPREFIX="$dir/prefix" WINEARCH=win64 WINEDEBUG=-all
     # No Mono or Gecko installer prompts in a fresh prefix.

@@ -1,0 +1,87 @@
+# shellcheck shell=bash
+# A private X server on a free display and, if asked, openbox on it: shared by the end-to-end
+# tests, the Wine tests, the tests of the Windows downloads and the Windows benchmark (sourced).
+#
+# The sourcing script provides `fail MESSAGE` (which does not return) and may set:
+#   XSESSION_SPAWN  a function that runs its arguments in the background and remembers the pid
+#                   for the script's cleanup; `$!` must hold the pid when it returns. Unless
+#                   set, the pids go into XSESSION_PIDS, and xsession_stop ends them.
+#   WAIT_DEADLINE   the seconds any single condition may take to come true (20 unless set).
+
+# wait_for DESCRIPTION COMMAND...: polls COMMAND until it succeeds; fails after the deadline.
+wait_for() {
+    local what=$1 limit=${WAIT_DEADLINE:-20}
+    shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out after ${limit}s waiting for $what"
+        sleep 0.1
+    done
+}
+
+XSESSION_PIDS=()
+xsession_remember() {
+    "$@" &
+    XSESSION_PIDS+=("$!")
+}
+
+# xsession_stop: ends the servers xsession_remember started, the window manager first.
+xsession_stop() {
+    local i
+    for ((i = ${#XSESSION_PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${XSESSION_PIDS[i]}" 2>/dev/null || true
+    done
+    for i in "${XSESSION_PIDS[@]}"; do
+        wait "$i" 2>/dev/null || true
+    done
+    XSESSION_PIDS=()
+}
+
+# xsession_start [--wm] [--screen WxHxD] [--auth FILE] DIR [SERVER_ARGS...]: starts Xvfb on a
+# display number nobody uses (the server picks it and writes it to DIR/display) and exports
+# DISPLAY once the server answers. With --auth the server admits only the holders of FILE's
+# cookie (written before), and the wait ends at the display number: only the caller, holding the
+# cookie, can tell that the server answers.
+# With --wm openbox comes up too, with the system's default configuration (Alt+F4 closes the
+# focused window). Xvfb's pid is in XSESSION_XVFB_PID.
+xsession_start() {
+    local wm=false screen=1024x768x24 auth=() dir spawn=${XSESSION_SPAWN:-xsession_remember}
+    while (($#)); do
+        case $1 in
+        --wm) wm=true ;;
+        --screen) screen=$2 && shift ;;
+        --auth) auth=(-auth "$2") && shift ;;
+        *) break ;;
+        esac
+        shift
+    done
+    dir=$1
+    shift
+    mkdir -p "$dir"
+    : >"$dir/display"
+    "$spawn" Xvfb -displayfd 3 "${auth[@]}" -screen 0 "$screen" -nolisten tcp "$@" \
+        3>"$dir/display" 2>"$dir/xvfb.log"
+    XSESSION_XVFB_PID=$!
+    xsession_numbered() {
+        kill -0 "$XSESSION_XVFB_PID" 2>/dev/null ||
+            fail "Xvfb ended: $(tail -n 3 "$dir/xvfb.log")"
+        grep -qE '^[0-9]+$' "$dir/display"
+    }
+    wait_for "Xvfb to report its display" xsession_numbered
+    DISPLAY=":$(head -n 1 "$dir/display")"
+    export DISPLAY
+    ((${#auth[@]})) && return 0
+    wait_for "the X server on $DISPLAY" xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1
+    $wm || return 0
+    # openbox names itself on the root window before it takes map requests; the startup command
+    # runs once it does. A window mapped in between may never be managed.
+    mkdir -p "$dir/openbox-config"
+    rm -f "$dir/openbox.ready"
+    XDG_CONFIG_HOME="$dir/openbox-config" "$spawn" openbox --sm-disable \
+        --startup "touch '$dir/openbox.ready'" >"$dir/openbox.log" 2>&1
+    xsession_managed() {
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+            [[ -e "$dir/openbox.ready" ]]
+    }
+    wait_for "openbox to manage $DISPLAY" xsession_managed
+}

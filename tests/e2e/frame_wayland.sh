@@ -72,6 +72,23 @@ convert -size 800x600 -depth 8 "rgb:$WORK/out.rgb" -crop "458x$((240 + bar))+$ox
     +repage "$SHOTS/frame-weston-native.png"
 ok "client area at ($ox,$oy); the title bar: $SHOTS/frame-weston-native.png"
 row_line weston start "$ox $oy 458 240"
+# The bar takes its active look once the keyboard has come: the picture to compare with is one
+# of a frame committed after that, as weston shows it.
+focused_frame() {
+    awk '/wl_keyboard@[0-9]*\.enter\(/ { k = 1 } k && /wl_surface@[0-9]*\.commit\(/ { c = 1 }
+        END { exit !c }' "$WORK/app.trace"
+}
+wait_for "a frame drawn with the keyboard" focused_frame
+settled() {
+    weston_shot
+    local now
+    now=$(native_region "$ox" $((oy - bar)) 458 "$bar")$(native_region "$ox" "$oy" 458 240)
+    [[ $now == "${picture:-}" ]] && return 0
+    picture=$now
+    return 1
+}
+picture=
+wait_for "weston to show that frame" settled
 title=$(native_region "$ox" $((oy - bar)) 458 "$bar")
 form=$(native_region "$ox" "$oy" 458 240)
 read -r wx wy < <(window_origin "$weston_window")

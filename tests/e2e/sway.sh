@@ -16,7 +16,18 @@ start_x
 start_app
 pointer_to 5 5
 wait_client_pixel $PREVIEW_INSIDE "255 255 255" "the preview on X11"
-x11_look=$(client_region 458 240 0 0)
+# The window repaints once it is active (the focused button's look), which a loaded machine may
+# show a moment after the preview: the picture is the one two grabs in a row agree on.
+x11_look=
+settled_on_x11() {
+    shoot
+    local now
+    now=$(client_region 458 240 0 0)
+    [[ $now == "$x11_look" ]] && return 0
+    x11_look=$now
+    return 1
+}
+wait_for "the window's picture on X11 to settle" settled_on_x11
 close_by_wm
 expect_exit 0 "$E2E_DEADLINE"
 

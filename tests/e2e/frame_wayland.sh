@@ -73,7 +73,10 @@ convert -size 800x600 -depth 8 "rgb:$WORK/out.rgb" -crop "458x$((240 + bar))+$ox
 ok "client area at ($ox,$oy); the title bar: $SHOTS/frame-weston-native.png"
 row_line weston start "$ox $oy 458 240"
 # The bar takes its active look once the keyboard has come: the picture to compare with is one
-# of a frame committed after that, as weston shows it.
+# of a frame committed after that, as weston shows it, with weston's pointer out of the way (it
+# is in the picture) where the looks after the click will have it.
+read -r wx wy < <(window_origin "$weston_window")
+pointer_to $((wx + 5)) $((wy + 5))
 focused_frame() {
     awk '/wl_keyboard@[0-9]*\.enter\(/ { k = 1 } k && /wl_surface@[0-9]*\.commit\(/ { c = 1 }
         END { exit !c }' "$WORK/app.trace"
@@ -91,7 +94,6 @@ picture=
 wait_for "weston to show that frame" settled
 title=$(native_region "$ox" $((oy - bar)) 458 "$bar")
 form=$(native_region "$ox" "$oy" 458 240)
-read -r wx wy < <(window_origin "$weston_window")
 # Where Qt's own bar has its maximise button, third from the right; ours has two buttons of 22
 # pixels at its right end, so this is the bar itself: the press asks for a move, and a move
 # without motion leaves the window where it is.

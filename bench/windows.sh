@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up of the Windows build under Wine against a bare Win32 window (bench/win32floor.c), and
-# the sizes a Windows user downloads. Prints a table; never fails on a figure (bench/README.md).
+# Start-up of the Windows build under Wine against a bare Win32 window (bench/win32floor.c) and
+# the same window with the system's parts Huevane uses (bench/win32parts.cpp), and the sizes a
+# Windows user downloads. Prints a table; never fails on a figure (bench/README.md).
 # Usage: bench/windows.sh [RUNS]     (RUNS measured pairs after one warm-up pair, 9 unless given)
 set -euo pipefail
 
@@ -37,6 +38,12 @@ x86_64-w64-mingw32-windres -I "$source_dir/win32" "$source_dir/win32/manifest.rc
     -o "$windows_build/bench/manifest.o"
 x86_64-w64-mingw32-gcc -O2 -municode -mwindows -static -s -o "$floor_manifest" \
     "$here/win32floor.c" "$windows_build/bench/manifest.o"
+# The second floor: the same window with the system's parts Huevane uses (the themed controls,
+# the layout's faces) and none of Huevane's code, from the generated layout.
+floor_parts=$windows_build/bench/win32parts.exe
+x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -municode -mwindows -static -s \
+    -I "$windows_build/win32/generated" -o "$floor_parts" "$here/win32parts.cpp" \
+    "$windows_build/bench/manifest.o"
 cmake -S "$source_dir" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHUEVANE_BUILD_TESTS=OFF -DHUEVANE_BUILD_BENCH=ON >/dev/null
 cmake --build "$linux_build" --target bench_probe >/dev/null
@@ -69,13 +76,14 @@ echo "bench: $runs pairs after a warm-up; $(nproc) CPUs; load $(cut -d' ' -f1-3 
 for ((run = 0; run <= runs; run++)); do
     series=$([[ $run -eq 0 ]] && echo warmup || echo "$run")
     # Alternate which goes first, so that neither always meets a warmer machine.
-    order=(product floor floor-manifest)
-    ((run % 2)) && order=(floor-manifest floor product)
+    order=(product floor floor-manifest floor-parts)
+    ((run % 2)) && order=(floor-parts floor-manifest floor product)
     for who in "${order[@]}"; do
         case $who in
         product) exe=$product ;;
         floor) exe=$floor ;;
         floor-manifest) exe=$floor_manifest ;;
+        floor-parts) exe=$floor_parts ;;
         esac
         printf '%s series=%s %s\n' "$who" "$series" \
             "$("$probe" --idle 0 --settle 1500 -- wine "$exe")" >>"$results"

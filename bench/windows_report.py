@@ -8,50 +8,67 @@ import sys
 from report import parse, spread
 
 
-def main():
-    rows = parse(sys.argv[1])
-    by = {kind: {r["series"]: r for r in rows
-                 if r["kind"] == kind and r.get("series") not in ("warmup", None)}
-          for kind in ("product", "floor", "floor-manifest")}
-    product, floor, manifest = by["product"], by["floor"], by["floor-manifest"]
-    paired = sorted(set(product) & set(floor))
-    table = [("", "huevane.exe", "floor", "ratio, pair by pair", "goal", "met",
-              "floor+manifest", "ratio to it")]
+ROWS = [("map_ms", "window mapped (ms from launch)", " ms", 1.05, 1.0),
+        ("frame_ms", "first painted frame (ms from launch)", " ms", 1.05, 1.0),
+        ("rss_kb", "working set after start (resident)", " MB", 1.10, 1024.0),
+        ("private_dirty_kb", "of it private, written", " MB", None, 1024.0),
+        ("threads", "threads", "", None, 1.0),
+        ("shutdown_ms", "close request to exit", " ms", 1.5, 1.0)]
 
-    def row(key, what, unit, goal=None, scale=1.0):
-        p = [product[s][key] / scale for s in paired]
-        f = [floor[s][key] / scale for s in paired]
-        ratios = [a / b for a, b in zip(p, f) if b > 0]
-        met = "-"
-        if goal and ratios:
-            met = "yes" if statistics.median(ratios) <= goal else "NO"
-        with_manifest = [s for s in paired if s in manifest]
-        m = [manifest[s][key] / scale for s in with_manifest]
-        m_ratios = [product[s][key] / manifest[s][key] for s in with_manifest
-                    if manifest[s][key] > 0]
-        table.append((what, spread(p, unit), spread(f, unit), spread(ratios, "x"),
-                      f"<= {goal:.2f}x" if goal else "", met, spread(m, unit),
-                      spread(m_ratios, "x")))
 
-    if paired:
-        row("map_ms", "window mapped (ms from launch)", " ms", 1.05)
-        row("frame_ms", "first painted frame (ms from launch)", " ms", 1.05)
-        row("rss_kb", "working set after start (resident)", " MB", scale=1024)
-        row("private_dirty_kb", "of it private, written", " MB", scale=1024)
-        row("threads", "threads", "")
-        row("shutdown_ms", "close request to exit", " ms")
+def print_table(table):
     widths = [max(len(line[i]) for line in table) for i in range(len(table[0]))]
     for line in table:
         print("  ".join(cell.ljust(width) for cell, width in zip(line, widths)).rstrip())
+
+
+def main():
+    rows = parse(sys.argv[1])
+    kinds = ("product", "floor", "floor-manifest", "floor-parts")
+    by = {kind: {r["series"]: r for r in rows
+                 if r["kind"] == kind and r.get("series") not in ("warmup", None)}
+          for kind in kinds}
+    product, floor = by["product"], by["floor"]
+    paired = sorted(set(product) & set(floor))
+
+    def values(kind, key, scale, series):
+        return [by[kind][s][key] / scale for s in series if s in by[kind]]
+
+    def ratios(kind, key, series):
+        return [product[s][key] / by[kind][s][key] for s in series
+                if s in by[kind] and by[kind][s][key] > 0]
+
+    # The goals are set against the bare window.
+    table = [("", "huevane.exe", "floor", "ratio, pair by pair", "goal", "met")]
+    for key, what, unit, goal, scale in ROWS if paired else []:
+        r = ratios("floor", key, paired)
+        met = "-"
+        if goal and r:
+            met = "yes" if statistics.median(r) <= goal else "NO"
+        table.append((what, spread(values("product", key, scale, paired), unit),
+                      spread(values("floor", key, scale, paired), unit), spread(r, "x"),
+                      f"<= {goal:.2f}x" if goal else "", met))
+    print_table(table)
     print(f"\n{len(paired)} pairs, median [min..max]; each ratio is taken within one pair.")
-    statuses = {r.get("exit") for r in rows
-                if r["kind"] in ("product", "floor", "floor-manifest")}
+
+    # Where the rest goes: the floor with the manifest alone, then with the system's parts
+    # Huevane uses; what is left against the second is Huevane's own.
+    table = [("", "floor+manifest", "floor+parts", "huevane.exe to floor+parts")]
+    for key, what, unit, _, scale in ROWS if paired else []:
+        table.append((what, spread(values("floor-manifest", key, scale, paired), unit),
+                      spread(values("floor-parts", key, scale, paired), unit),
+                      spread(ratios("floor-parts", key, paired), "x")))
+    print("\nWhere the rest goes (floor+parts: the themed scroll bars and push buttons, the "
+          "layout's\nfaces and its drawing, with no code of Huevane's):")
+    print_table(table)
+    statuses = {r.get("exit") for r in rows if r["kind"] in kinds}
     if statuses - {0.0}:
         print(f"note: exit statuses seen: {sorted(statuses)}")
 
     sizes = {r["file"]: r["bytes"] for r in rows if r["kind"] == "size"}
     floor_size = sizes.pop("win32floor.exe", None)
     sizes.pop("win32floor-manifest.exe", None)
+    sizes.pop("win32parts.exe", None)
     print("\nWhat a Windows user downloads and runs:")
     for name, size in sizes.items():
         print(f"  {name:<34} {size / 1024:8.1f} KB")

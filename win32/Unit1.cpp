@@ -185,14 +185,19 @@ void TForm1::createWindow()
     if (!m_clipboardOwner)
         failStart(Huevane::Messages::cannotCreateWindow);
 
+    // Made where it will stay, so that no move or resize follows before it is shown. The text
+    // measure that a resolution other than 96 dpi needs comes with the fonts; until then the
+    // frame is reckoned at the nominal factor, and placeFrame puts it right.
+    const int dpi = systemDpi();
+    const RECT initial = placedFrame(Scale{dpi, dpi / double(USER_DEFAULT_SCREEN_DPI)});
     m_handle = CreateWindowExW(formExStyle,
                                formClass,
                                Layout::caption,
                                formStyle,
-                               Colour::formLeft,
-                               Colour::formTop,
-                               Layout::clientWidth,
-                               Layout::clientHeight,
+                               initial.left,
+                               initial.top,
+                               initial.right - initial.left,
+                               initial.bottom - initial.top,
                                nullptr,
                                nullptr,
                                instance(),
@@ -221,8 +226,7 @@ void TForm1::createWindow()
         }
     }
     applyScale(systemDpi());
-    const RECT frame = frameFor(m_scale, m_scale.px(Colour::formLeft), m_scale.px(Colour::formTop));
-    placeFrame(Huevane::keptInside(frame, Huevane::workAreaFor(frame)));
+    placeFrame(placedFrame(m_scale));
     m_accessibility.attach(m_handle, m_controls);
     for (const std::unique_ptr<TControl> &control : m_controls)
         control->setAccessibility(&m_accessibility);
@@ -239,7 +243,9 @@ void TForm1::placeFrame(const RECT &frame)
                      outer.bottom - outer.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    place(frame);
+    RECT current{};
+    if (!GetWindowRect(m_handle, &current) || !EqualRect(&current, &frame))
+        place(frame);
     // The frame was reckoned for the new resolution's borders; where the system draws them
     // otherwise (the title bar keeps its height), the client area is put right by the rest.
     RECT client{};
@@ -271,6 +277,13 @@ void TForm1::applyScale(int dpi)
         const wchar_t *face = l.face ? l.face : Layout::windowFace;
         control->applyScale(scale, m_fonts.get(face, l.fontHeight, l.bold, scale));
     }
+}
+
+// The frame at the layout's place for this scale, kept inside its monitor's work area.
+RECT TForm1::placedFrame(const Scale &scale) const
+{
+    const RECT frame = frameFor(scale, scale.px(Colour::formLeft), scale.px(Colour::formTop));
+    return Huevane::keptInside(frame, Huevane::workAreaFor(frame));
 }
 
 // The outer rectangle whose client area is the layout's, its top-left corner at (left, top).

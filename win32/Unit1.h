@@ -49,6 +49,7 @@ private:
     void applyScale(int dpi);
     void placeFrame(const RECT &frame);
     RECT frameFor(const Scale &scale, int left, int top) const;
+    RECT placedFrame(const Scale &scale) const;
     void bindEvents();
     void paintGraphics();
     TGraphicControl *graphicAt(POINT point) const;

@@ -4,6 +4,7 @@
 #include "titlebar.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QSignalSpy>
 
 #include <QImage>
@@ -123,8 +124,16 @@ private slots:
         QCOMPARE(titleBar->geometry(), QRect(0, 0, formSize.width(), bar));
         const QList<QAbstractButton *> buttons = titleBar->findChildren<QAbstractButton *>();
         QCOMPARE(buttons.size(), 2);
-        for (const QAbstractButton *button : buttons)
+        QStringList names;
+        for (QAbstractButton *button : buttons) {
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+            // What a screen reader reads: a push button with its name, not a bare glyph.
+            QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(reader);
+            QCOMPARE(reader->role(), QAccessible::Button);
+            names.append(reader->text(QAccessible::Name));
+        }
+        QCOMPARE(names, QStringList({QStringLiteral("Minimise"), QStringLiteral("Close")}));
         QList<QWidget *> after;
         for (QWidget *w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain()) {
             if (w->focusPolicy() & Qt::TabFocus)

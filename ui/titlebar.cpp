@@ -27,8 +27,12 @@ public:
         : QAbstractButton(bar)
         , m_glyph(glyph)
     {
-        setObjectName(glyph == Glyph::Minimise ? QStringLiteral("MinimiseButton")
-                                               : QStringLiteral("CloseButton"));
+        const bool minimise = glyph == Glyph::Minimise;
+        setObjectName(minimise ? QStringLiteral("MinimiseButton") : QStringLiteral("CloseButton"));
+        // A glyph says nothing to a screen reader; the names are what a frame's buttons say.
+        const QString name = minimise ? QStringLiteral("Minimise") : QStringLiteral("Close");
+        setAccessibleName(name);
+        setToolTip(name);
         setFocusPolicy(Qt::NoFocus);
         setFixedSize(barHeight - 4, barHeight - 4);
         setAttribute(Qt::WA_Hover);

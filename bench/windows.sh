@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Start-up of the Windows build under Wine against a bare Win32 window (bench/win32floor.c) and
-# the same window with the system's parts Huevane uses (bench/win32parts.cpp), and the sizes a
-# Windows user downloads. Prints a table; never fails on a figure (bench/README.md).
+# Start-up of the Windows build under Wine against a bare Win32 window and the same window with
+# the system's parts Huevane uses (bench/win32floor.cpp), and the sizes a Windows user downloads. Prints a table; never fails on a figure (bench/README.md).
 # Usage: bench/windows.sh [RUNS]     (RUNS measured pairs after one warm-up pair, 9 unless given)
 set -euo pipefail
 
@@ -24,26 +23,26 @@ for tool in wine wineserver Xvfb openbox xprop x86_64-w64-mingw32-gcc cmake ninj
         { echo "bench: $tool is missing (scripts/deps.sh build windist bench)" >&2; exit 1; }
 done
 
-# The program and the two downloads, the floor, and the X probe the Linux benchmark uses too.
+# The program and the two downloads, the floors, and the X probe the Linux benchmark uses too.
 cd "$source_dir"
 scripts/package-windows.sh >/dev/null
 mkdir -p "$windows_build/bench"
-floor=$windows_build/bench/win32floor.exe
-x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -Wpedantic -municode -mwindows -static -s \
-    -o "$floor" "$here/win32floor.c"
-# The floor once more with huevane.exe's manifest (DPI awareness, common controls 6), to tell
-# what the manifest costs under Wine from what the window itself costs.
-floor_manifest=$windows_build/bench/win32floor-manifest.exe
+# The floors, from one source: bare; bare with huevane.exe's manifest (DPI awareness, common
+# controls 6), to tell what the manifest costs under Wine from what the window itself costs; and
+# with the manifest and the system's parts Huevane uses (the themed controls, the layout's faces).
 x86_64-w64-mingw32-windres -I "$source_dir/win32" "$source_dir/win32/manifest.rc" -O coff \
     -o "$windows_build/bench/manifest.o"
-x86_64-w64-mingw32-gcc -O2 -municode -mwindows -static -s -o "$floor_manifest" \
-    "$here/win32floor.c" "$windows_build/bench/manifest.o"
-# The second floor: the same window with the system's parts Huevane uses (the themed controls,
-# the layout's faces) and none of Huevane's code, from the generated layout.
-floor_parts=$windows_build/bench/win32parts.exe
-x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -municode -mwindows -static -s \
-    -I "$windows_build/win32/generated" -o "$floor_parts" "$here/win32parts.cpp" \
-    "$windows_build/bench/manifest.o"
+build_floor() {
+    x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -municode -mwindows -static -s \
+        -I "$windows_build/win32/generated" -o "$windows_build/bench/$1" "$here/win32floor.cpp" \
+        "${@:2}"
+}
+floor=$windows_build/bench/win32floor.exe
+floor_manifest=$windows_build/bench/win32floor-manifest.exe
+floor_parts=$windows_build/bench/win32floor-parts.exe
+build_floor win32floor.exe
+build_floor win32floor-manifest.exe "$windows_build/bench/manifest.o"
+build_floor win32floor-parts.exe -DFLOOR_PARTS "$windows_build/bench/manifest.o"
 cmake -S "$source_dir" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHUEVANE_BUILD_TESTS=OFF -DHUEVANE_BUILD_BENCH=ON >/dev/null
 cmake --build "$linux_build" --target bench_probe >/dev/null

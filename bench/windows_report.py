@@ -68,7 +68,7 @@ def main():
     sizes = {r["file"]: r["bytes"] for r in rows if r["kind"] == "size"}
     floor_size = sizes.pop("win32floor.exe", None)
     sizes.pop("win32floor-manifest.exe", None)
-    sizes.pop("win32parts.exe", None)
+    sizes.pop("win32floor-parts.exe", None)
     print("\nWhat a Windows user downloads and runs:")
     for name, size in sizes.items():
         print(f"  {name:<34} {size / 1024:8.1f} KB")

@@ -1,10 +1,13 @@
-// The second floor of the Windows start-up benchmark: the bare window with the parts Huevane
-// takes from the system, used as a plain Win32 program would use them, and none of Huevane's own
-// code. From the generated layout (data only): the themed scroll bars and push buttons at their
-// places, and the shapes, labels and code text drawn in the layout's faces, which the font mapper
-// finds for a Japanese request. Linked with huevane.exe's manifest (common controls 6, DPI).
+// The floors of the Windows start-up benchmark. Built plain, a bare Win32 window with Huevane's
+// frame, place, caption and client size and nothing in it: it paints its background and waits,
+// so what it costs to appear is what Windows (or Wine) itself costs for such a window. Built with
+// FLOOR_PARTS, the same window with the parts Huevane takes from the system, used as a plain
+// Win32 program would use them, and none of Huevane's own code: from the generated layout (data
+// only), the themed scroll bars and push buttons at their places, and the shapes, labels and code
+// text drawn in the layout's faces, which the font mapper finds for a Japanese request.
 //
 // Built with: x86_64-w64-mingw32-g++ -std=c++20 -O2 -municode -mwindows -I<generated> ...
+//             [-DFLOOR_PARTS] [manifest.o]
 
 #ifndef UNICODE
 #define UNICODE
@@ -15,6 +18,7 @@
 
 namespace {
 
+#ifdef FLOOR_PARTS
 HFONT fontFor(const Layout::Control &control)
 {
     LOGFONTW font{};
@@ -24,12 +28,14 @@ HFONT fontFor(const Layout::Control &control)
     lstrcpynW(font.lfFaceName, control.face ? control.face : Layout::windowFace, LF_FACESIZE);
     return CreateFontIndirectW(&font);
 }
+#endif
 
 void paint(HWND window)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+#ifdef FLOOR_PARTS
     SetBkMode(dc, TRANSPARENT);
     for (const Layout::Control &control : Layout::controls) {
         RECT box{
@@ -58,10 +64,11 @@ void paint(HWND window)
             DeleteObject(font);
         }
     }
+#endif
     EndPaint(window, &paint);
 }
 
-LRESULT CALLBACK partsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT:
@@ -81,14 +88,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
 {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = partsProc;
+    windowClass.lpfnWndProc = floorProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.lpszClassName = L"HuevaneFloorParts";
+    windowClass.lpszClassName = L"HuevaneFloor";
     if (!RegisterClassExW(&windowClass))
         return 1;
 
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame{0, 0, Layout::clientWidth, Layout::clientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     HWND window = CreateWindowExW(0,
@@ -105,6 +112,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
                                   nullptr);
     if (!window)
         return 1;
+#ifdef FLOOR_PARTS
     int id = 100;
     for (const Layout::Control &control : Layout::controls) {
         const bool bar = control.kind == Layout::Kind::ScrollBar;
@@ -132,13 +140,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
             SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(control)), FALSE);
         }
     }
+#endif
     ShowWindow(window, show);
     UpdateWindow(window);
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+#ifdef FLOOR_PARTS
         if (IsDialogMessageW(window, &message))
             continue;
+#endif
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -125,8 +125,21 @@ wait "$burst" || fail "the keeper left requests unanswered: $(tail -n 1 "$WORK/b
 grep -qE '^answered 200 of 200, [1-9][0-9]* refused$' "$WORK/burst" ||
     fail "the burst: $(tail -n 1 "$WORK/burst")"
 ok "200 requests at once: $(tail -n 1 "$WORK/burst")"
-take_clipboard "after the flood"
+# Requests that reach the keeper together with the loss of the clipboard were made while it was
+# the owner: they are answered before it ends, not left to their askers' timeouts.
+kill -STOP "$keeper"
+"$probe" burst 20 take >"$WORK/takeover" &
+takeover=$!
+takeover_sent() { grep -qx sent "$WORK/takeover"; }
+wait_for "the requests and the take-over to be sent" takeover_sent
+kill -CONT "$keeper"
+wait "$takeover" ||
+    fail "requests from before another program copied: $(tail -n 1 "$WORK/takeover")"
+grep -qx 'answered 20 of 20, 0 refused' "$WORK/takeover" ||
+    fail "requests made before another program copied: $(tail -n 1 "$WORK/takeover")"
 wait_for "the keeper $keeper to end once another program copied" keeper_gone "$keeper"
+ok "20 requests that came with the loss of the clipboard were answered before the keeper ended"
+take_clipboard "after the flood"
 for pid in $(display_processes xclip -selection clipboard -i); do kill "$pid"; done
 
 # A copy of the program with a stand-in keeper beside it, where the program looks first.

@@ -11,6 +11,9 @@
 //                                 has passed them on, and waits up to 5 s for every answer;
 //                                 prints "answered N of COUNT, R refused", exits 2 when some
 //                                 got no answer
+//        clipprobe burst COUNT take
+//                                 the same, and takes the clipboard right after the requests,
+//                                 so that they reach the owner together with its loss
 //        clipprobe multiple       asks for UTF8_STRING, text/plain, STRING and a target no one
 //                                 offers in one MULTIPLE request; prints one line a target,
 //                                 "TARGET=TEXT" or "TARGET refused", or "MULTIPLE refused"
@@ -44,8 +47,8 @@ xcb_atom_t CLIPBOARD, UTF8_STRING, OUR_PROPERTY;
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: clipprobe clear | flood COUNT | burst COUNT | multiple | owner NAME | "
-                 "paste [MS]\n");
+                 "usage: clipprobe clear | flood COUNT | burst COUNT [take] | multiple | "
+                 "owner NAME | paste [MS]\n");
     return 64;
 }
 
@@ -92,7 +95,7 @@ int flood(xcb_window_t window, long count)
     return 0;
 }
 
-int burst(xcb_window_t window, long count)
+int burst(xcb_window_t window, long count, bool takeAfter)
 {
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (long i = 0; i < count; ++i) {
@@ -107,6 +110,8 @@ int burst(xcb_window_t window, long count)
         xcb_convert_selection(
             connection, window, CLIPBOARD, UTF8_STRING, atom->atom, XCB_CURRENT_TIME);
     }
+    if (takeAfter)
+        xcb_set_selection_owner(connection, window, CLIPBOARD, XCB_CURRENT_TIME);
     // A round trip: the server has passed every request on once it answers.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     std::printf("sent\n");
@@ -261,7 +266,8 @@ int main(int argc, char **argv)
     long limitMs = 10000;
     if (word == "clear" && argc == 2) {
     } else if (word == "flood" && argc == 3 && number(argv[2], count)) {
-    } else if (word == "burst" && argc == 3 && number(argv[2], count)) {
+    } else if (word == "burst" && (argc == 3 || (argc == 4 && argv[3] == std::string("take")))
+               && number(argv[2], count)) {
     } else if (word == "owner" && argc == 3) {
     } else if (word == "multiple" && argc == 2) {
     } else if (word == "paste" && (argc == 2 || (argc == 3 && number(argv[2], limitMs)))) {
@@ -293,7 +299,7 @@ int main(int argc, char **argv)
     if (word == "flood")
         return flood(window, count);
     if (word == "burst")
-        return burst(window, count);
+        return burst(window, count, argc == 4);
     if (word == "multiple")
         return multiple(window);
     return paste(window, limitMs);

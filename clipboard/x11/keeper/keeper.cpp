@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -144,6 +145,8 @@ private:
     void internAtoms();
     // Reads what the server has sent, at most `limit` events; false once the clipboard is lost.
     bool readEvents(int limit, bool &more);
+    // Answers what came while the clipboard was ours, once it is another's.
+    void finish();
     void queue(const Request &request);
     // Answers queued requests, one client at a time in turn, up to about `bytes` of output.
     void answerSome(std::size_t bytes);
@@ -179,6 +182,7 @@ private:
     std::vector<Multiple> m_multiples;
     // Refusals written since the last flush.
     bool m_unflushed = false;
+    bool m_lost = false;
 };
 
 // More requests than this outstanding from one client are refused at once (or, while the server
@@ -188,6 +192,8 @@ constexpr std::size_t pendingPerClient = 32;
 // MULTIPLE requests whose lists are being read, and the conversions one may ask for.
 constexpr std::size_t multiplesInFlight = 16;
 constexpr uint32_t pairsPerMultiple = 64;
+// About how much one round of answers writes before the keeper reads again.
+constexpr std::size_t bytesPerRound = 16 * 1024;
 
 void Keeper::internAtoms()
 {
@@ -301,7 +307,7 @@ std::size_t Keeper::answer(const Request &request)
     if (request.target == m_atoms.multiple) {
         // The conversions asked for are in the requestor's property: it is read without
         // waiting, and answerMultiples() answers once the reply is there.
-        if (request.property == XCB_NONE || m_multiples.size() >= multiplesInFlight) {
+        if (request.property == XCB_NONE || m_multiples.size() >= multiplesInFlight || m_lost) {
             notify(request, XCB_NONE);
             return notifyBytes;
         }
@@ -449,6 +455,40 @@ void Keeper::answerSome(std::size_t bytes)
     xcb_flush(m_connection);
 }
 
+void Keeper::finish()
+{
+    // The server sent these requests while the clipboard was ours, so their askers wait for our
+    // answer, not the new owner's: each gets it, as it would have a moment earlier. A MULTIPLE,
+    // whose list would take a round trip, is refused. What the server is too slow to take now
+    // is left to the askers' timeouts: a keeper that has lost the clipboard waits for no one.
+    m_lost = true;
+    for (const Multiple &multiple : m_multiples)
+        notify(multiple.request, XCB_NONE);
+    m_multiples.clear();
+    while (!m_turns.empty() && socketHasRoom())
+        answerSome(bytesPerRound);
+    // The server may drop what a client wrote just before it hung up: a round trip makes sure
+    // it has taken the answers. Bounded, so that a stopped server keeps no keeper.
+    const unsigned int sequence = xcb_get_input_focus(m_connection).sequence;
+    xcb_flush(m_connection);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (xcb_poll_for_reply(m_connection, sequence, &reply, &error)) {
+            std::free(reply);
+            std::free(error);
+            return;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (xcb_connection_has_error(m_connection) || left.count() <= 0)
+            return;
+        pollfd socket{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        ::poll(&socket, 1, static_cast<int>(left.count()));
+    }
+}
+
 void Keeper::serve()
 {
     // What the keeper reads waits in memory until it is answered, and what it writes waits in
@@ -457,12 +497,13 @@ void Keeper::serve()
     // blocks, requests that come faster than the server takes the answers wait in the bounded
     // lists above (or are dropped), and the rest stay with the server, never in the keeper.
     constexpr int eventsPerRound = 4096;
-    constexpr std::size_t bytesPerRound = 16 * 1024;
     const int fd = xcb_get_file_descriptor(m_connection);
     for (;;) {
         bool more = false;
-        if (!readEvents(eventsPerRound, more))
+        if (!readEvents(eventsPerRound, more)) {
+            finish();
             return;
+        }
         if (m_unflushed) {
             xcb_flush(m_connection);
             m_unflushed = false;

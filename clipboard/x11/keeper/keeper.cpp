@@ -460,7 +460,7 @@ void Keeper::finish()
     // The server sent these requests while the clipboard was ours, so their askers wait for our
     // answer, not the new owner's: each gets it, as it would have a moment earlier. A MULTIPLE,
     // whose list would take a round trip, is refused. What the server is too slow to take now
-    // is left to the askers' timeouts: a keeper that has lost the clipboard waits for no one.
+    // is left to the askers' timeouts.
     m_lost = true;
     for (const Multiple &multiple : m_multiples)
         notify(multiple.request, XCB_NONE);

@@ -15,6 +15,8 @@ fail() {
 }
 # shellcheck source=tests/xsession.sh
 source "$source_dir/tests/xsession.sh"
+# shellcheck source=tests/kwinsession.sh
+source "$source_dir/tests/kwinsession.sh"
 
 for tool in Xvfb openbox xprop valgrind python3 cmake ninja dbus-run-session; do
     command -v "$tool" >/dev/null ||
@@ -93,55 +95,14 @@ start_server() {
     fi
 }
 
-# start_kwin: a virtual KWin with its Xwayland in place of Xvfb and openbox, with a session bus
-# of its own, the program an X client of it inside the Wayland session (as on Plasma without
-# Qt's Wayland plugin). KWin refuses to run as root, so it runs as nobody there.
+# start_kwin: a virtual KWin with its Xwayland in place of Xvfb and openbox, the program an X
+# client of it inside the Wayland session (as on Plasma without Qt's Wayland plugin).
 start_kwin() {
-    local runtime=$work/kwin i
-    rm -rf "$runtime"
-    mkdir -p "$runtime" && chmod 0700 "$runtime"
-    local user=() kwin=/usr/bin/kwin_wayland nobody
-    if [[ $(id -u) -eq 0 ]]; then
-        nobody=$(id -u nobody)
-        chmod 0711 "$work"
-        user=(setpriv --reuid="$nobody" --regid="$(id -g nobody)" --clear-groups)
-    fi
-    # Its file capability makes an unprivileged exec fail; a copy without it runs the same.
-    if ! "${user[@]}" "$kwin" --version >/dev/null 2>&1; then
-        cp "$kwin" "$runtime/kwin_wayland"
-        kwin=$runtime/kwin_wayland
-    fi
-    cat >"$runtime/session.sh" <<SESSION
-#!/bin/sh
-echo \$\$ >"$runtime/session.pid"
-xhost +si:localuser:$(id -un) >/dev/null && echo "\$DISPLAY" >"$runtime/xdisplay"
-exec sleep 600
-SESSION
-    chmod +x "$runtime/session.sh"
-    [[ ${#user[@]} -eq 0 ]] || chown -R "$nobody:$(id -g nobody)" "$runtime"
-    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" "${user[@]}" \
-        dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" \
-        >/dev/null 2>&1 &
-    server_pids+=("$!")
-    for ((i = 0; i < 400; i++)); do
-        [[ -S $runtime/bus ]] && break
-        sleep 0.05
-    done
-    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" KWIN_COMPOSE=Q \
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" "${user[@]}" "$kwin" --virtual \
-        --xwayland --socket wayland-bench --width 1024 --height 768 --no-lockscreen \
-        --no-global-shortcuts --no-kactivities "$runtime/session.sh" >"$work/kwin.log" 2>&1 &
-    server_pids=("$!" "${server_pids[@]}")
-    for ((i = 0; i < 400; i++)); do
-        [[ -S $runtime/wayland-bench && -s $runtime/xdisplay ]] && break
-        sleep 0.05
-    done
+    kwin_start "$work/kwin" wayland-bench
     # The session outlives KWin unless it is ended too.
-    server_pids+=("$(cat "$runtime/session.pid")")
-    DISPLAY=$(cat "$runtime/xdisplay")
-    export DISPLAY WAYLAND_DISPLAY=$runtime/wayland-bench
+    server_pids+=("$KWIN_SESSION_PID")
     "$probe" --wait-wm
-    xvfb_pid=${server_pids[0]}
+    xvfb_pid=$KWIN_PID
 }
 
 # measure LABEL SERIES [manager] PROBE-ARGS...: one launch on a fresh server, one result line.

@@ -10,53 +10,14 @@ source "$(dirname "$0")/lib.sh"
 need_tools kwin_wayland Xwayland dbus-daemon setpriv xhost xclip xdotool xprop wl-paste wl-copy
 e2e_begin "${1:-}"
 
-runtime=$WORK/kwin
-mkdir -p "$runtime"
-chmod 0700 "$runtime"
-user=()
-if [[ $(id -u) -eq 0 ]]; then
-    nobody=$(id -u nobody 2>/dev/null) || skip "no user nobody to run KWin as"
-    chmod 0711 "$WORK"
-    user=(setpriv --reuid="$nobody" --regid="$(id -g nobody)" --clear-groups)
-fi
-# kwin_wayland carries a file capability, which an unprivileged start refuses to exec; a copy
-# without it runs the same.
-kwin=/usr/bin/kwin_wayland
-if ! "${user[@]}" "$kwin" --version >/dev/null 2>&1; then
-    cp "$kwin" "$runtime/kwin_wayland"
-    kwin=$runtime/kwin_wayland
-fi
-# KWin starts this as its session: it lets us into its Xwayland and tells us the display.
-cat >"$runtime/session.sh" <<SESSION
-#!/bin/sh
-echo \$\$ >"$runtime/session.pid"
-xhost +si:localuser:$(id -un) >/dev/null && echo "\$DISPLAY" >"$runtime/xdisplay"
-exec sleep 600
-SESSION
-chmod +x "$runtime/session.sh"
-[[ ${#user[@]} -eq 0 ]] || chown -R "$nobody:$(id -g nobody)" "$runtime"
+# shellcheck source=tests/kwinsession.sh
+source "$(dirname "$0")/../kwinsession.sh"
 
-spawn env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
-    "${user[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" \
-    >"$WORK/dbus.log" 2>&1
-wait_for "the session bus" test -S "$runtime/bus"
-spawn env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" KWIN_COMPOSE=Q \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" \
-    "${user[@]}" "$kwin" --virtual --xwayland --socket wayland-huevane --width 1024 --height 768 \
-    --no-lockscreen --no-global-shortcuts --no-kactivities "$runtime/session.sh" \
-    >"$WORK/kwin.log" 2>&1
-kwin_pid=$!
-xwayland_display=
-kwin_up() {
-    kill -0 "$kwin_pid" 2>/dev/null || fail "KWin ended: $(tail -n 5 "$WORK/kwin.log")"
-    xwayland_display=$(cat "$runtime/xdisplay" 2>/dev/null)
-    [[ -S "$runtime/wayland-huevane" && -n "$xwayland_display" ]] &&
-        DISPLAY=$xwayland_display xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1
-}
-wait_for "KWin and its Xwayland" kwin_up
+[[ $(id -u) -ne 0 ]] || id -u nobody >/dev/null 2>&1 || skip "no user nobody to run KWin as"
+kwin_start "$WORK/kwin" wayland-huevane
+kwin_pid=$KWIN_PID
 # The session outlives KWin unless it goes at cleanup too.
-adopt "$(cat "$runtime/session.pid")"
-export WAYLAND_DISPLAY=$runtime/wayland-huevane DISPLAY=$xwayland_display
+adopt "$KWIN_SESSION_PID"
 say "KWin (pid $kwin_pid) on $WAYLAND_DISPLAY, Xwayland $DISPLAY"
 
 our_keepers() {

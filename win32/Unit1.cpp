@@ -234,15 +234,6 @@ void TForm1::createWindow()
 
 void TForm1::placeFrame(const RECT &frame)
 {
-    const auto place = [this](const RECT &outer) {
-        SetWindowPos(m_handle,
-                     nullptr,
-                     outer.left,
-                     outer.top,
-                     outer.right - outer.left,
-                     outer.bottom - outer.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    };
     RECT current{};
     if (!GetWindowRect(m_handle, &current) || !EqualRect(&current, &frame))
         place(frame);

@@ -40,13 +40,7 @@ void TControl::applyScale(const Scale &scale, HFONT font)
     m_font = font;
     const Layout::Control &l = m_layout;
     m_box = scale.rect(l.left, l.top, l.width, l.height);
-    SetWindowPos(m_handle,
-                 nullptr,
-                 m_box.left,
-                 m_box.top,
-                 m_box.right - m_box.left,
-                 m_box.bottom - m_box.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    place(m_box);
     SendMessageW(m_handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     InvalidateRect(m_handle, nullptr, TRUE);
 }

@@ -20,6 +20,18 @@ public:
     HWND handle() const { return m_handle; }
 
 protected:
+    // Moves and sizes the window to `box` (in its parent's coordinates), leaving its order and
+    // activation alone.
+    void place(const RECT &box) const
+    {
+        SetWindowPos(m_handle,
+                     nullptr,
+                     box.left,
+                     box.top,
+                     box.right - box.left,
+                     box.bottom - box.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     // Registers a class of ours, whose windows all run procedure(); an existing one is kept.
     static bool registerClass(WNDCLASSEXW windowClass);
     // Takes over a window of one of the platform's classes.

@@ -48,16 +48,8 @@ start_manager() {
 
 # Starts the program and waits until the manager has taken its window and focused it.
 start_managed_app() {
-    : >"$WORK/app.err"
-    spawn "$HUEVANE" >"$WORK/app.out" 2>"$WORK/app.err"
-    APP_PID=$!
-    APP_STATUS=
-    APP_WIN=
-    managed() {
-        app_exited && fail "huevane exited during start-up with status $APP_STATUS"
-        APP_WIN=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -n 1)
-        [[ -n "$APP_WIN" ]] && xprop -id "$APP_WIN" WM_STATE 2>/dev/null | grep -q Normal
-    }
+    launch_app
+    managed() { xprop -id "$APP_WIN" WM_STATE 2>/dev/null | grep -q Normal; }
     wait_for "the manager to take huevane's window" managed
     wait_for "the window to be active" activate
     frame_of "$APP_WIN"

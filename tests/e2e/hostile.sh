@@ -325,11 +325,7 @@ files-soft-10)
     # Only the soft limit is low: it is raised, and all goes as usual.
     start_x
     launch 'ulimit -S -n 10'
-    find_window() {
-        app_exited && fail "huevane exited during start-up with status $APP_STATUS: $(cat "$WORK/app.err")"
-        [[ -n "$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null)" ]]
-    }
-    wait_for "huevane's window to be mapped" find_window
+    wait_app_window
     PROVOKED_AT=$EPOCHREALTIME
     kill -TERM "$APP_PID"
     finish
@@ -435,11 +431,7 @@ screen-reader-bus | session-bus)
         start_x
         xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$bus" || fail "cannot name the bus on the root window"
         launch ''
-        find_window() {
-            app_exited && fail "huevane exited during start-up with status $APP_STATUS: $(cat "$WORK/app.err")"
-            [[ -n "$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null)" ]]
-        }
-        wait_for "huevane's window to be mapped" find_window
+        wait_app_window
     else
         app_up DBUS_SESSION_BUS_ADDRESS="$bus"
     fi

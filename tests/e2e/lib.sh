@@ -203,20 +203,33 @@ start_x() {
     say "X server $DISPLAY with openbox is up"
 }
 
-# start_app [ARGS...]: starts the program and waits until openbox has framed its window and
-# given it the focus. Sets APP_PID, APP_WIN, APP_FRAME, CLIENT_X and CLIENT_Y.
-start_app() {
+# wait_app_window: waits until the program running as APP_PID has mapped its window, and sets
+# APP_WIN; fails with what it printed if it ends first.
+wait_app_window() {
+    APP_WIN=
+    app_window_mapped() {
+        app_exited &&
+            fail "huevane exited during start-up with status $APP_STATUS: $(cat "$WORK/app.err")"
+        APP_WIN=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -n 1)
+        [[ -n "$APP_WIN" ]]
+    }
+    wait_for "huevane's window to be mapped" app_window_mapped
+}
+
+# launch_app [ARGS...]: starts the program and waits until its window is mapped. Sets APP_PID
+# and APP_WIN.
+launch_app() {
     : >"$WORK/app.err"
     spawn "$HUEVANE" "$@" >"$WORK/app.out" 2>"$WORK/app.err"
     APP_PID=$!
     APP_STATUS=
-    APP_WIN=
-    find_window() {
-        app_exited && fail "huevane exited during start-up with status $APP_STATUS"
-        APP_WIN=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -n 1)
-        [[ -n "$APP_WIN" ]]
-    }
-    wait_for "huevane's window to be mapped" find_window
+    wait_app_window
+}
+
+# start_app [ARGS...]: launch_app, then waits until openbox has framed the window and given it
+# the focus. Sets APP_PID, APP_WIN, APP_FRAME, CLIENT_X and CLIENT_Y.
+start_app() {
+    launch_app "$@"
     framed() { xprop -id "$APP_WIN" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
     wait_for "openbox to frame the window" framed
     frame_of "$APP_WIN"

@@ -72,8 +72,6 @@ const Resolved &resolve(const std::wstring &layoutFace)
 
 } // namespace
 
-std::wstring installedFace(const std::wstring &layoutFace) { return resolve(layoutFace).face; }
-
 HFONT FontCache::get(const std::wstring &layoutFace,
                      int designHeight,
                      bool bold,

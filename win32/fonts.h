@@ -9,11 +9,9 @@
 #include <string>
 #include <tuple>
 
-// The layout's faces are Japanese system fonts. Where one is missing, a face of like kind (the
+// The fonts of one resolution, made on first use and shared by every control that asks. The
+// layout's faces are Japanese system fonts. Where one is missing, a face of like kind (the
 // window's proportional, the code panel's fixed-pitch) stands in, found once per process.
-std::wstring installedFace(const std::wstring &layoutFace);
-
-// The fonts of one resolution, made on first use and shared by every control that asks.
 class FontCache
 {
 public:

@@ -55,7 +55,8 @@ private slots:
 
 void TestFonts::fixedPitchSubstitutes()
 {
-    registerFontSubstitutes();
+    registerProportionalSubstitutes();
+    registerFixedPitchSubstitutes();
 
     const QStringList faces = QFont::substitutes(QStringLiteral("ＭＳ ゴシック")); // lower case
     QVERIFY(!faces.isEmpty());

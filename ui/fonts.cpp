@@ -233,9 +233,3 @@ void registerProportionalSubstitutes()
 void registerFixedPitchSubstitutes() { fixedPitchChoice(); }
 
 QString fixedPitchFace() { return fixedPitchChoice().face; }
-
-void registerFontSubstitutes()
-{
-    registerProportionalSubstitutes();
-    registerFixedPitchSubstitutes();
-}

@@ -22,6 +22,3 @@ void registerFixedPitchSubstitutes();
 // fixed-pitch face where it is installed, otherwise the substitute Qt would take for it. Named
 // directly, it spares Qt a search for fallbacks of a face that is not there.
 QString fixedPitchFace();
-
-// Both kinds of substitutes.
-void registerFontSubstitutes();

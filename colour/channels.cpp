@@ -18,4 +18,14 @@ void refresh(const Channels &channels, const Outputs &outputs)
     outputs.code.setText(formatColourCode(red, green, blue));
 }
 
+void setColour(
+    TColor fill, int red, int green, int blue, const Channels &channels, const Outputs &outputs)
+{
+    outputs.preview.setFill(fill);
+    channels.blue.setPosition(blue);
+    channels.green.setPosition(green);
+    channels.red.setPosition(red);
+    outputs.code.setText(colourCodeOf(channels));
+}
+
 } // namespace Colour

@@ -72,4 +72,10 @@ std::string colourCodeOf(const Channels &channels);
 // stand now. Sets no slider, so it never triggers itself.
 void refresh(const Channels &channels, const Outputs &outputs);
 
+// The one order a colour is made current in: the preview takes `fill` at once, then blue, green
+// and red are set (each change refreshing with the positions as they stand), and the code is
+// written last so that it is right even when no slider moved.
+void setColour(
+    TColor fill, int red, int green, int blue, const Channels &channels, const Outputs &outputs);
+
 } // namespace Colour

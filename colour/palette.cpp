@@ -8,11 +8,7 @@ void selectSwatch(TColor swatchFill,
                   const Channels &channels,
                   const Outputs &outputs)
 {
-    outputs.preview.setFill(swatchFill);
-    channels.blue.setPosition(preset.blue);
-    channels.green.setPosition(preset.green);
-    channels.red.setPosition(preset.red);
-    outputs.code.setText(colourCodeOf(channels));
+    setColour(swatchFill, preset.red, preset.green, preset.blue, channels, outputs);
 }
 
 } // namespace Colour

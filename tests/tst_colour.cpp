@@ -4,16 +4,20 @@
 // natively and, built for Windows, under Wine. Ends with "N passed, N failed" and a non-zero
 // status on any failure.
 #include "channels.h"
+#include "codetext.h"
 #include "colour.h"
 #include "faces.h"
 #include "form.h"
 #include "palette.h"
+#include "pick.h"
 #include "ramp.h"
 #include "reporting.h"
 #include "slider.h"
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -709,6 +713,347 @@ void eventTable()
     }
 }
 
+void codesReadFromText()
+{
+    struct Row
+    {
+        const char *text;
+        long long colour; // -1: not a code
+    };
+    const Row rows[] = {
+        {"#FF8000", 0x0080FF},
+        {"#ff8000", 0x0080FF},
+        {"ff8000", 0x0080FF},
+        {"  #Ff8000\n", 0x0080FF},
+        {"\t00ff00 ", 0x00FF00},
+        {"#F80", 0x0088FF},
+        {"f80", 0x0088FF},
+        {"#000", 0x000000},
+        {"rgb(255, 128, 0)", 0x0080FF},
+        {"RGB(255,128,0)", 0x0080FF},
+        {"rgb( 1 , 2 , 3 )", 0x030201},
+        {"rgb(255 128 0)", 0x0080FF},
+        {"rgb(0 0 0)", 0x000000},
+        {"rgb(007, 0, 0)", 0x000007},
+        {"olive", 0x008080},
+        {"Fuchsia", 0xFF00FF},
+        {" WHITE ", 0xFFFFFF},
+        {"gray", 0x808080},
+        {"", -1},
+        {"   ", -1},
+        {"#", -1},
+        {"#FF800080", -1},
+        {"FF800080", -1},
+        {"#F800", -1},
+        {"#FF80", -1},
+        {"#FF800", -1},
+        {"#FF8000F", -1},
+        {"#GG8000", -1},
+        {"# FF8000", -1},
+        {"#FF 8000", -1},
+        {"##FF8000", -1},
+        {"0xFF8000", -1},
+        {"#FF8000;", -1},
+        {"color: #FF8000", -1},
+        {"rgb(256, 0, 0)", -1},
+        {"rgb(-1, 0, 0)", -1},
+        {"rgb(1.5, 0, 0)", -1},
+        {"rgb(1000, 0, 0)", -1},
+        {"rgb(0255, 0, 0)", -1},
+        {"rgb(1, 2)", -1},
+        {"rgb(1, 2, 3, 4)", -1},
+        {"rgb(1, 2 3)", -1},
+        {"rgb(1 2, 3)", -1},
+        {"rgb(1,,2,3)", -1},
+        {"rgb(1, 2, 3", -1},
+        {"rgba(1, 2, 3)", -1},
+        {"rgb(+1, 2, 3)", -1},
+        {"rgb(1%, 2, 3)", -1},
+        {"rgb()", -1},
+        {"grey", -1},
+        {"light blue", -1},
+        {"white!", -1},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("code from text: \"") + row.text + "\"");
+        const auto colour = readColourCode(row.text);
+        EQUAL(test, colour ? static_cast<long long>(*colour) : -1LL, row.colour);
+    }
+    Case test("code from text: NUL inside, text beyond its bound");
+    EQUAL(test, readColourCode(std::string_view("#FF8000\0", 8)).has_value(), false);
+    EQUAL(test, readColourCode(std::string_view("#FF\0000", 7)).has_value(), false);
+    std::string padded = std::string(longestCodeText - 7, ' ') + "#FF8000";
+    EQUAL(test, readColourCode(padded).has_value(), true);
+    EQUAL(test, readColourCode(padded + " ").has_value(), false);
+    const std::string huge(10 * 1024 * 1024, 'F');
+    EQUAL(test, readColourCode(huge).has_value(), false);
+    for (const Preset &preset : presets) {
+        const auto named = readColourCode(preset.name);
+        EQUAL(test, named ? *named : 0xFF000000u, preset.fill);
+    }
+}
+
+void platformPixels()
+{
+    const auto code = [](std::optional<TColor> colour) {
+        return colour ? formatColourCode(redOf(*colour), greenOf(*colour), blueOf(*colour))
+                      : std::string("none");
+    };
+    struct Row
+    {
+        const char *name;
+        std::uint32_t pixel;
+        PixelMasks masks;
+        const char *code;
+    };
+    const PixelMasks depth24{0xFF0000, 0x00FF00, 0x0000FF};
+    const PixelMasks depth16{0xF800, 0x07E0, 0x001F};
+    const PixelMasks depth30{0x3FF00000, 0x000FFC00, 0x000003FF};
+    const Row rows[] = {
+        {"24-bit", 0xFF8000, depth24, "#FF8000"},
+        {"24-bit ignores the bits above", 0xAB123456, depth24, "#123456"},
+        {"24-bit BGR order", 0x0080FF, {0x0000FF, 0x00FF00, 0xFF0000}, "#FF8000"},
+        {"16-bit white", 0xFFFF, depth16, "#FFFFFF"},
+        {"16-bit red", 0xF800, depth16, "#FF0000"},
+        {"16-bit half green", 0x0400, depth16, "#008200"},
+        {"30-bit top is 255", 0x3FFFFFFF, depth30, "#FFFFFF"},
+        {"30-bit 0x200 is 128", (0x200u << 20) | (0x200u << 10) | 0x200u, depth30, "#808080"},
+        {"30-bit 0x1FF is 127", 0x1FFu << 20, depth30, "#7F0000"},
+        {"an empty mask", 0xFFFFFF, {0xFF0000, 0x00FF00, 0}, "none"},
+        {"a split mask", 0xFFFFFF, {0xF0F000, 0x000F00, 0x0000FF}, "none"},
+        {"overlapping masks", 0xFFFFFF, {0xFF0000, 0x01FF00, 0x0000FF}, "none"},
+        {"a mask of 17 bits", 0xFFFFFF, {0x1FFFF, 0xE0000, 0xF00000}, "none"},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("pixel: ") + row.name);
+        EQUAL(test, code(colourOfPixel(row.pixel, row.masks)), std::string(row.code));
+    }
+    Case eight("pixel: every 8-bit value stays, every k/255 fraction round-trips");
+    for (int k = 0; k <= 255; ++k) {
+        const auto colour = colourOfPixel(static_cast<std::uint32_t>(k) * 0x010101u, depth24);
+        EQUAL(eight, colour ? *colour : 0xFF000000u, composeColour(k, k, k));
+        const double f = k / 255.0;
+        const auto fractions = colourOfFractions(f, f, f);
+        EQUAL(eight, fractions ? *fractions : 0xFF000000u, composeColour(k, k, k));
+        // A 10-bit value made from k comes back as k.
+        EQUAL(eight, channelFromBits(static_cast<std::uint32_t>(std::lround(f * 1023)), 10), k);
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Fractions
+    {
+        const char *name;
+        double r, g, b;
+        const char *code;
+    };
+    const Fractions fractions[] = {
+        {"orange", 1.0, 0.5, 0.0, "#FF8000"},
+        {"the ends", 0.0, 1.0, 0.0, "#00FF00"},
+        {"NaN", nan, 0.5, 0.0, "none"},
+        {"infinity", 1.0, inf, 0.0, "none"},
+        {"below 0", 1.0, 0.5, -0.001, "none"},
+        {"above 1", 1.0001, 0.5, 0.0, "none"},
+    };
+    for (const Fractions &row : fractions) {
+        Case test(std::string("fractions: ") + row.name);
+        EQUAL(test, code(colourOfFractions(row.r, row.g, row.b)), std::string(row.code));
+    }
+}
+
+void takingInIsASwatchPress()
+{
+    // Paste, drop and pick all end in takeIn (text through takeInText, a pick through
+    // Pick::take); each must write exactly what the matching swatch press writes.
+    for (const Preset &preset : presets) {
+        Case test(std::string("take in: as the swatch ") + std::string(preset.name));
+        const int starts[][3] = {{255, 255, 255}, {0, 0, 0}, {128, 64, 200}};
+        for (const auto &start : starts) {
+            Fixture swatch;
+            swatch.start(start[0], start[1], start[2]);
+            selectSwatch(preset.fill, preset, swatch.channels(), swatch.outputs());
+
+            Fixture pasted;
+            pasted.start(start[0], start[1], start[2]);
+            EQUAL(test,
+                  takeInText(" " + formatColourCode(preset.red, preset.green, preset.blue),
+                             pasted.channels(),
+                             pasted.outputs()),
+                  true);
+            EQUAL(test, pasted.log, swatch.log);
+            EQUAL(test, pasted.refreshes, swatch.refreshes);
+
+            Fixture named;
+            named.start(start[0], start[1], start[2]);
+            takeInText(preset.name, named.channels(), named.outputs());
+            EQUAL(test, named.log, swatch.log);
+
+            Fixture picked;
+            picked.start(start[0], start[1], start[2]);
+            Pick pick;
+            pick.begin();
+            EQUAL(test, pick.take(preset.fill, picked.channels(), picked.outputs()), true);
+            EQUAL(test, picked.log, swatch.log);
+            EQUAL(test, pick.state() == PickState::Taken, true);
+        }
+    }
+    Case test("take in: text that is no code changes nothing");
+    Fixture f;
+    f.start(10, 20, 30);
+    EQUAL(test, takeInText("#12345", f.channels(), f.outputs()), false);
+    EQUAL(test, f.log, std::vector<std::string>{});
+    f.expectColour(test, 10, 20, 30, __LINE__);
+}
+
+void pickStates()
+{
+    Case test("pick: one at a time, and only the first end counts");
+    Fixture f;
+    f.start(10, 20, 30);
+    Pick pick;
+    EQUAL(test, pick.state() == PickState::Idle, true);
+    EQUAL(test, pick.cancel(), false);
+    EQUAL(test, pick.take(0x0000FF, f.channels(), f.outputs()), false);
+    EQUAL(test, f.log.empty(), true);
+    EQUAL(test, pick.begin(), true);
+    EQUAL(test, pick.begin(), false);
+    EQUAL(test, pick.isOpen(), true);
+    EQUAL(test, pick.cancel(), true);
+    EQUAL(test, pick.state() == PickState::Cancelled, true);
+    // A portal's answer after the user cancelled is dropped.
+    EQUAL(test, pick.take(0x0000FF, f.channels(), f.outputs()), false);
+    f.expectColour(test, 10, 20, 30, __LINE__);
+    EQUAL(test, f.log.empty(), true);
+
+    Case failing("pick: a failure is reported once and changes nothing");
+    EQUAL(failing, pick.begin(), true);
+    std::string message;
+    try {
+        pick.fail("no");
+    } catch (const Huevane::Failure &failure) {
+        message = failure.message();
+    }
+    EQUAL(failing, message, std::string("no"));
+    EQUAL(failing, pick.state() == PickState::Failed, true);
+    pick.fail("again"); // no pick open: nothing thrown
+    EQUAL(failing, pick.cancel(), false);
+    f.expectColour(failing, 10, 20, 30, __LINE__);
+    EQUAL(failing, pick.begin(), true); // the next pick works
+    EQUAL(failing, pick.take(0x0080FF, f.channels(), f.outputs()), true);
+    f.expectColour(failing, 255, 128, 0, __LINE__);
+    EQUAL(failing, pick.isOpen(), false);
+}
+
+void pickKeys()
+{
+    const auto command = [](Key key, bool shift, bool control, bool alt) {
+        return static_cast<int>(windowCommandOf(key, {shift, control, alt}));
+    };
+    const int none = static_cast<int>(WindowCommand::None);
+    Case commands("keys: Ctrl+V and Ctrl+P alone, nothing else");
+    EQUAL(commands, command(Key::V, false, true, false), int(WindowCommand::PasteCode));
+    EQUAL(commands, command(Key::P, false, true, false), int(WindowCommand::StartPick));
+    EQUAL(commands, command(Key::V, false, false, false), none);
+    EQUAL(commands, command(Key::P, true, true, false), none);
+    EQUAL(commands, command(Key::V, false, true, true), none);
+    for (Key key : {Key::Left,
+                    Key::Right,
+                    Key::Up,
+                    Key::Down,
+                    Key::Enter,
+                    Key::Space,
+                    Key::Escape,
+                    Key::Other})
+        EQUAL(commands, command(key, false, true, false), none);
+
+    struct Row
+    {
+        const char *name;
+        Key key;
+        bool shift;
+        PickAction action;
+        int dx, dy;
+    };
+    const Row rows[] = {
+        {"left", Key::Left, false, PickAction::Move, -1, 0},
+        {"right", Key::Right, false, PickAction::Move, 1, 0},
+        {"up", Key::Up, false, PickAction::Move, 0, -1},
+        {"down", Key::Down, false, PickAction::Move, 0, 1},
+        {"shift+left", Key::Left, true, PickAction::Move, -10, 0},
+        {"shift+down", Key::Down, true, PickAction::Move, 0, 10},
+        {"enter", Key::Enter, false, PickAction::Take, 0, 0},
+        {"space", Key::Space, false, PickAction::Take, 0, 0},
+        {"escape", Key::Escape, false, PickAction::Cancel, 0, 0},
+        {"ctrl+v does nothing", Key::V, false, PickAction::None, 0, 0},
+        {"another key does nothing", Key::Other, false, PickAction::None, 0, 0},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("pick keys: ") + row.name);
+        const PickKey key = pickKeyOf(row.key, {row.shift, false, false});
+        EQUAL(test, static_cast<int>(key.action), static_cast<int>(row.action));
+        EQUAL(test, key.dx, row.dx);
+        EQUAL(test, key.dy, row.dy);
+    }
+    Case buttons("pick buttons: left takes, right cancels, middle nothing");
+    EQUAL(buttons, int(pickButtonOf(PointerButton::Left)), int(PickAction::Take));
+    EQUAL(buttons, int(pickButtonOf(PointerButton::Right)), int(PickAction::Cancel));
+    EQUAL(buttons, int(pickButtonOf(PointerButton::Middle)), int(PickAction::None));
+}
+
+void magnifierPlacement()
+{
+    struct Row
+    {
+        const char *name;
+        int x, y;
+        Box screen;
+        int left, top;
+    };
+    const Box screen{0, 0, 1920, 1080};
+    const int w = magnifierWidth, h = magnifierHeight, gap = magnifierGap;
+    const Row rows[] = {
+        {"below right", 100, 100, screen, 100 + gap, 100 + gap},
+        {"flipped left at the right edge", 1910, 100, screen, 1910 - gap - w, 100 + gap},
+        {"flipped up at the bottom", 100, 1075, screen, 100 + gap, 1075 - gap - h},
+        {"a second monitor to the left", -500, 300, {-1280, 0, 1280, 1024}, -500 + gap, 300 + gap},
+        {"a monitor above, its bottom corner",
+         -5,
+         -3,
+         {-1280, -1024, 1280, 1024},
+         -5 - gap - w,
+         -3 - gap - h},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("magnifier: ") + row.name);
+        const Box box = magnifierBox(row.x, row.y, row.screen);
+        EQUAL(test, box.left, row.left);
+        EQUAL(test, box.top, row.top);
+        EQUAL(test, box.width, w);
+        EQUAL(test, box.height, h);
+    }
+    Case test("magnifier: never under the pointer, always on the screen");
+    const Box small{0, 0, w + 40, h + 40};
+    for (int y = 0; y < small.height; y += 3) {
+        for (int x = 0; x < small.width; x += 3) {
+            const Box box = magnifierBox(x, y, small);
+            const bool covers = x >= box.left && x < box.left + box.width && y >= box.top
+                                && y < box.top + box.height;
+            EQUAL(test, covers, false);
+            if (covers)
+                return;
+        }
+    }
+    for (int y = 0; y < screen.height; y += 7) {
+        for (int x = 0; x < screen.width; x += 7) {
+            const Box box = magnifierBox(x, y, screen);
+            const bool inside = box.left >= 0 && box.top >= 0 && box.left + w <= screen.width
+                                && box.top + h <= screen.height;
+            EQUAL(test, inside, true);
+            if (!inside)
+                return;
+        }
+    }
+}
+
 } // namespace
 
 Huevane::Reporter &Huevane::defaultReporter() { return g_reporter; }
@@ -729,6 +1074,12 @@ int main()
     focusRing();
     fontSubstitution();
     eventTable();
+    codesReadFromText();
+    platformPixels();
+    takingInIsASwatchPress();
+    pickStates();
+    pickKeys();
+    magnifierPlacement();
     std::printf("%d passed, %d failed\n", g_passed, g_failed);
     return g_failed == 0 ? 0 : 1;
 }

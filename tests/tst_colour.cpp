@@ -875,7 +875,7 @@ void takingInIsASwatchPress()
             Fixture pasted;
             pasted.start(start[0], start[1], start[2]);
             EQUAL(test,
-                  takeInText(" " + formatColourCode(preset.red, preset.green, preset.blue),
+                  takeInText(formatColourCode(preset.red, preset.green, preset.blue) + "\n",
                              pasted.channels(),
                              pasted.outputs()),
                   true);

@@ -874,11 +874,10 @@ void takingInIsASwatchPress()
 
             Fixture pasted;
             pasted.start(start[0], start[1], start[2]);
-            EQUAL(test,
-                  takeInText(" " + formatColourCode(preset.red, preset.green, preset.blue),
-                             pasted.channels(),
-                             pasted.outputs()),
-                  true);
+            // Built by append: GCC 12 reads `" " + string` as an overlapping copy (-Wrestrict).
+            std::string text(1, ' ');
+            text += formatColourCode(preset.red, preset.green, preset.blue);
+            EQUAL(test, takeInText(text, pasted.channels(), pasted.outputs()), true);
             EQUAL(test, pasted.log, swatch.log);
             EQUAL(test, pasted.refreshes, swatch.refreshes);
 

@@ -200,7 +200,10 @@ void ScreenPick::moveTo(POINT screen)
     InvalidateRect(m_handle, &after, FALSE);
     // Drawn now, not when the queue is empty: the magnifier keeps up with the pointer.
     UpdateWindow(m_handle);
-    trace("pick at " + std::to_string(m_pointer.x) + "," + std::to_string(m_pointer.y));
+    const RECT box = magnifierRect();
+    trace("pick at " + std::to_string(m_pointer.x) + "," + std::to_string(m_pointer.y)
+          + " magnifier " + std::to_string(box.left + m_screen.left) + ","
+          + std::to_string(box.top + m_screen.top));
 }
 
 void ScreenPick::paint()

@@ -217,10 +217,14 @@ public:
                 text = textIn(*data, CF_TEXT);
             if (!text)
                 return S_OK;
+            // The source hears whether the text was taken; the form takes it in, or sounds
+            // the alert.
+            const bool code = Colour::readColourCode(*text).has_value();
             auto posted = std::make_unique<std::string>(std::move(*text));
-            if (PostMessageW(m_window, m_message, 0, reinterpret_cast<LPARAM>(posted.get())))
+            if (PostMessageW(m_window, m_message, 0, reinterpret_cast<LPARAM>(posted.get()))) {
                 posted.release();
-            *effect = DROPEFFECT_COPY;
+                *effect = code ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+            }
         } catch (...) {
             return E_OUTOFMEMORY;
         }

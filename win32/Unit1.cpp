@@ -454,6 +454,10 @@ LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
     case pickEndMessage:
         pickEnded(wParam, lParam);
         return 0;
+    case WM_NOTIFY:
+        if (const char *tool = m_tooltips.shownTool(*reinterpret_cast<const NMHDR *>(lParam)))
+            Huevane::trace(std::string("tooltip ") + tool);
+        return 0;
     // The class has no double clicks: the second press of one arrives as a press.
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -672,8 +676,7 @@ void TForm1::pasteCode()
 
 void TForm1::pasteAnswered(WPARAM wParam, LPARAM lParam)
 {
-    const std::optional<Huevane::ClipboardText> answer
-        = m_clipboardRead.answerOf(wParam, lParam);
+    const std::optional<Huevane::ClipboardText> answer = m_clipboardRead.answerOf(wParam, lParam);
     if (!answer) {
         Huevane::trace("paste late");
         return;

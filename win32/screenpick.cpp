@@ -160,6 +160,7 @@ void ScreenPick::createWindow()
     UpdateWindow(m_handle);
     trace("pick open " + std::to_string(m_screen.left) + "," + std::to_string(m_screen.top) + " "
           + std::to_string(width(m_screen)) + "x" + std::to_string(height(m_screen)));
+    tracePointer();
 }
 
 std::optional<Colour::TColor> ScreenPick::colourAt(POINT screen) const
@@ -200,6 +201,11 @@ void ScreenPick::moveTo(POINT screen)
     InvalidateRect(m_handle, &after, FALSE);
     // Drawn now, not when the queue is empty: the magnifier keeps up with the pointer.
     UpdateWindow(m_handle);
+    tracePointer();
+}
+
+void ScreenPick::tracePointer() const
+{
     const RECT box = magnifierRect();
     trace("pick at " + std::to_string(m_pointer.x) + "," + std::to_string(m_pointer.y)
           + " magnifier " + std::to_string(box.left + m_screen.left) + ","
@@ -252,10 +258,9 @@ void ScreenPick::paintMagnifier(HDC dc) const
     RECT strip{box.left, box.top + magnifierCells * magnifierZoom, box.right, box.bottom};
     fill(strip, RGB(255, 255, 255));
     const std::optional<TColor> colour = colourAt(m_pointer);
-    const std::wstring code = colour ? fromUtf8(formatColourCode(redOf(*colour),
-                                                                 greenOf(*colour),
-                                                                 blueOf(*colour)))
-                                     : L"";
+    const std::wstring code
+        = colour ? fromUtf8(formatColourCode(redOf(*colour), greenOf(*colour), blueOf(*colour)))
+                 : L"";
     const HGDIOBJ font = SelectObject(dc, m_font ? m_font : GetStockObject(ANSI_FIXED_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));

@@ -37,6 +37,8 @@ private:
     void createWindow();
     std::optional<Colour::TColor> colourAt(POINT screen) const;
     void moveTo(POINT screen);
+    // What the tests wait on: where the pointer is, and the magnifier drawn for it.
+    void tracePointer() const;
     RECT magnifierRect() const; // in the window's coordinates
     void paint();
     void paintMagnifier(HDC dc) const;
@@ -45,7 +47,7 @@ private:
 
     HWND m_owner;
     UINT m_message;
-    RECT m_screen{};  // the virtual screen
+    RECT m_screen{};   // the virtual screen
     POINT m_pointer{}; // in screen coordinates
     HDC m_memory = nullptr;
     HBITMAP m_picture = nullptr;

@@ -76,10 +76,8 @@ DWORD WINAPI readClipboard(void *parameter)
         // Out of memory for a few hundred bytes: the answer says the clipboard held no text.
         answer->text.clear();
     }
-    if (PostMessageW(request->window,
-                     request->message,
-                     request->id,
-                     reinterpret_cast<LPARAM>(answer.get())))
+    if (PostMessageW(
+            request->window, request->message, request->id, reinterpret_cast<LPARAM>(answer.get())))
         answer.release();
     return 0;
 }

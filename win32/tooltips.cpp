@@ -86,6 +86,20 @@ void Tooltips::place()
     }
 }
 
+const char *Tooltips::shownTool(const NMHDR &notification) const
+{
+    if (!m_tip || notification.hwndFrom != m_tip || notification.code != TTN_SHOW)
+        return nullptr;
+    for (std::size_t row = 0; row < m_controls->size(); ++row) {
+        const TControl &control = *(*m_controls)[row];
+        const UINT_PTR id
+            = control.handle() ? reinterpret_cast<UINT_PTR>(control.handle()) : toolIdOf(row);
+        if (control.layout().toolTip && notification.idFrom == id)
+            return control.layout().name;
+    }
+    return nullptr;
+}
+
 void Tooltips::detach() noexcept
 {
     if (m_tip)

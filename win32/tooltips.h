@@ -28,6 +28,8 @@ public:
     // The rectangles of the tools the form draws, after the controls have been placed anew.
     void place();
     void detach() noexcept;
+    // The name of the control whose tooltip this notification shows; null for any other.
+    const char *shownTool(const NMHDR &notification) const;
 
 private:
     HWND m_form = nullptr;

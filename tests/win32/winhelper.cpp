@@ -18,6 +18,8 @@
 //   winhelper close      closes the window as the taskbar does (SC_CLOSE)
 //   winhelper syscolorchange  sends WM_SYSCOLORCHANGE, as a change of colour scheme does
 //   winhelper workarea   the work area, the window's outer rectangle and its title bar
+//   winhelper tooltip    succeeds while a tooltip is on the screen (its text is not to be read
+//                        from another process)
 //   winhelper settext TEXT  the clipboard holds TEXT as one CF_TEXT item, and nothing else
 //   winhelper delay      owns the clipboard with CF_UNICODETEXT promised and never rendered,
 //                        says "delayed", and answers no message until stdin ends
@@ -28,8 +30,8 @@
 
 #include <windows.h>
 
-#include <oleacc.h>
 #include <ole2.h>
+#include <oleacc.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -426,6 +428,21 @@ int workarea()
     return 0;
 }
 
+int tooltip()
+{
+    HWND shown = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM found) -> BOOL {
+            if (IsWindowVisible(window) && classOf(window) == L"tooltips_class32") {
+                *reinterpret_cast<HWND *>(found) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    return shown ? 0 : 1;
+}
+
 int settext(const char *text)
 {
     const std::size_t size = std::strlen(text) + 1;
@@ -498,10 +515,7 @@ public:
             return DRAGDROP_S_CANCEL;
         return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
     }
-    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override
-    {
-        return DRAGDROP_S_USEDEFAULTCURSORS;
-    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 };
 
 int drag(const char *text)
@@ -586,6 +600,8 @@ int main(int argc, char **argv)
         return PostMessageW(mainWindow(), WM_SYSCOLORCHANGE, 0, 0) ? 0 : 1;
     if (command == "workarea")
         return workarea();
+    if (command == "tooltip")
+        return tooltip();
     if (command == "settext" && argc > 2)
         return settext(argv[2]);
     if (command == "delay")
@@ -594,6 +610,6 @@ int main(int argc, char **argv)
         return drag(argv[2]);
     std::fprintf(stderr,
                  "usage: winhelper geometry|defaults|formats|text|hold|wait|report|accessible|"
-                 "dpichanged|close|workarea|settext|delay|drag\n");
+                 "dpichanged|close|workarea|tooltip|settext|delay|drag\n");
     return 2;
 }

@@ -454,6 +454,15 @@ LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
     case pickEndMessage:
         pickEnded(wParam, lParam);
         return 0;
+    case WM_SETCURSOR:
+        // The pointer is over the window, or one of its controls, for the first time: now the
+        // tooltips are worth their library.
+        if (!m_tooltipsTried) {
+            m_tooltipsTried = true;
+            Huevane::trace(m_tooltips.attach(m_handle, m_controls) ? "tooltips on"
+                                                                   : "tooltips off");
+        }
+        return platformMessage(message, wParam, lParam);
     case WM_NOTIFY:
         if (const char *tool = m_tooltips.shownTool(*reinterpret_cast<const NMHDR *>(lParam)))
             Huevane::trace(std::string("tooltip ") + tool);
@@ -652,11 +661,11 @@ bool TForm1::takeKey(const MSG &message)
     return false;
 }
 
-// What the window needs only once it is seen: the tooltips, and taking drops (which loads
-// OLE). Neither may cost the start anything.
+// Taking drops loads OLE, which the start must not pay for: it is set up once the window is
+// seen. (A drag gives the window no message before it is a drop target, so it cannot wait for
+// one, as the tooltips wait for the pointer.)
 void TForm1::afterFirstPaint()
 {
-    Huevane::trace(m_tooltips.attach(m_handle, m_controls) ? "tooltips on" : "tooltips off");
     Huevane::trace(m_dropTarget.attach(m_handle, droppedTextMessage) ? "drops on" : "drops off");
 }
 

@@ -96,6 +96,7 @@ private:
     bool m_destroying = false; // the program's windows go, but the program does not end here
     Huevane::Accessibility m_accessibility;
     bool m_painted = false;
+    bool m_tooltipsTried = false; // made when the pointer first comes over the window
     Huevane::Tooltips m_tooltips;
     Huevane::DropTarget m_dropTarget;
     Huevane::ClipboardRead m_clipboardRead;

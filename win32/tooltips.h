@@ -12,8 +12,8 @@ namespace Huevane {
 
 // One tooltip control of the system's for the whole form: a control with a window of its own is
 // its own tool, one the form draws is a rectangle of the form's. The common controls library is
-// loaded by attach(), which the form calls only after its first paint, so a start pays nothing
-// for it.
+// loaded by attach(), which the form calls only when the pointer first comes over it, so a
+// start pays nothing for it.
 class Tooltips
 {
 public:

@@ -14,6 +14,8 @@ namespace Huevane {
 namespace {
 
 const QLatin1String threadFailed("QThread::start: Thread creation error");
+const QLatin1String waylandBroke("The Wayland connection broke");
+const QLatin1String waylandFailed("The Wayland connection experienced a fatal error: ");
 
 bool anyOf(const QString &text, std::initializer_list<const char *> phrases)
 {
@@ -111,6 +113,12 @@ void dropUnfitScaling()
         qunsetenv("QT_SCALE_FACTOR_ROUNDING_POLICY");
 }
 
+QString noCompositorAt(const QString &wayland)
+{
+    return QStringLiteral("no Wayland compositor answers at WAYLAND_DISPLAY=%1")
+        .arg(shownValue(wayland));
+}
+
 QString startFailureReason(const StartTrace &trace)
 {
     static const QRegularExpression missingPlugin(
@@ -124,6 +132,8 @@ QString startFailureReason(const StartTrace &trace)
 
     const QString &output = trace.libraryOutput;
     QStringList reasons;
+    if (trace.waylandSetAside)
+        reasons << noCompositorAt(trace.waylandDisplay);
     QString installed;
     bool noDisplayNamed = false;
     // The plugin that failed last has had its cause named: the "could not load" that follows
@@ -174,9 +184,17 @@ QString startFailureReason(const StartTrace &trace)
                                           "XDG_RUNTIME_DIR is not set or not valid")
                                .arg(shownValue(trace.waylandDisplay));
             } else {
-                reasons << QStringLiteral("no Wayland compositor answers at WAYLAND_DISPLAY=%1")
-                               .arg(shownValue(trace.waylandDisplay));
+                reasons << noCompositorAt(trace.waylandDisplay);
             }
+        } else if (message.text.startsWith(waylandBroke)) {
+            reasons << QStringLiteral("the Wayland compositor at WAYLAND_DISPLAY=%1 broke the "
+                                      "connection")
+                           .arg(shownValue(trace.waylandDisplay));
+        } else if (message.text.startsWith(waylandFailed)) {
+            reasons << QStringLiteral("the connection to the Wayland compositor at "
+                                      "WAYLAND_DISPLAY=%1 failed (%2)")
+                           .arg(shownValue(trace.waylandDisplay),
+                                shownValue(message.text.mid(waylandFailed.size()).trimmed()));
         } else if ((match = unloadablePlugin.match(message.text)).hasMatch()) {
             if (!causeNamed)
                 reasons << QStringLiteral("the platform plugin \"%1\" cannot be loaded (a "
@@ -238,7 +256,8 @@ QByteArray withoutStartNoise(const QByteArray &output)
 
 bool endsStart(QtMsgType type, QStringView message)
 {
-    return type == QtFatalMsg || message.startsWith(threadFailed);
+    return type == QtFatalMsg || message.startsWith(threadFailed)
+           || message.startsWith(waylandBroke) || message.startsWith(waylandFailed);
 }
 
 QString lastLine(QtMsgType type, const QString &message)

@@ -42,7 +42,12 @@ struct StartTrace
     QString libraryOutput;
     // WAYLAND_DISPLAY: Qt's message does not say which display it tried.
     QString waylandDisplay;
+    // The compositor there was taken off Qt's list before the start, as it did not answer as one.
+    bool waylandSetAside = false;
 };
+
+// The cause where nothing at WAYLAND_DISPLAY=`wayland` answers as a compositor.
+QString noCompositorAt(const QString &wayland);
 
 // The real cause of a failed start, for one line on stderr: "cannot open a window: " follows
 // it. Where several platforms were tried, each one's cause is named.
@@ -62,7 +67,8 @@ bool isStartNoise(QStringView line);
 QByteArray withoutStartNoise(const QByteArray &output);
 
 // Whether a message logged during the start means the window can never be opened: a fatal
-// message, or a thread Qt could not start and goes on to wait for, for ever.
+// message, a thread Qt could not start and goes on to wait for, for ever, or a Wayland
+// connection that broke, after which Qt ends the process without another word.
 bool endsStart(QtMsgType type, QStringView message);
 
 // The line a message logged after the start ends the process with, without its newline; null

@@ -1,6 +1,7 @@
 // Start-up output held in memory, the stall watchdog, the termination signals, the closing bound.
 #include "unixstart.h"
 
+#include "compositorsocket.h"
 #include "sessionbus.h"
 #include "startup.h"
 
@@ -178,6 +179,7 @@ QByteArray endCapture()
     trace.messages.append(fatal);
     trace.libraryOutput = QString::fromLocal8Bit(endCapture());
     trace.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+    trace.waylandSetAside = CompositorSocket::foundUnusable();
     printLine(startFailedLine(startFailureReason(trace)));
     std::fflush(stderr);
     std::_Exit(startFailedStatus);
@@ -255,9 +257,13 @@ StartupCapture::StartupCapture()
         action.sa_handler = onAlarm;
         ::sigaction(SIGALRM, &action, nullptr);
     }
-    setStallLine(silentServer(qEnvironmentVariable("QT_QPA_PLATFORM"),
-                              qEnvironmentVariable("DISPLAY"),
-                              qEnvironmentVariable("WAYLAND_DISPLAY")));
+    QString silent = silentServer(qEnvironmentVariable("QT_QPA_PLATFORM"),
+                                  qEnvironmentVariable("DISPLAY"),
+                                  qEnvironmentVariable("WAYLAND_DISPLAY"));
+    if (CompositorSocket::foundUnusable())
+        silent = noCompositorAt(qEnvironmentVariable("WAYLAND_DISPLAY")) + QStringLiteral("; ")
+                 + silent;
+    setStallLine(silent);
     g_idleSeconds = 0;
     g_lastCpuMs = cpuMilliseconds();
     armTimer(1000, 1000);

@@ -17,6 +17,20 @@ const QLatin1String threadFailed("QThread::start: Thread creation error");
 const QLatin1String waylandBroke("The Wayland connection broke");
 const QLatin1String waylandFailed("The Wayland connection experienced a fatal error: ");
 
+// What Qt's message says of a Wayland connection that broke, after which Qt ends the process;
+// null for any other message.
+QString waylandEnded(const QString &message, const QString &wayland)
+{
+    if (message.startsWith(waylandBroke))
+        return QStringLiteral("the Wayland compositor at WAYLAND_DISPLAY=%1 broke the connection")
+            .arg(shownValue(wayland));
+    if (message.startsWith(waylandFailed))
+        return QStringLiteral("the connection to the Wayland compositor at WAYLAND_DISPLAY=%1 "
+                              "failed (%2)")
+            .arg(shownValue(wayland), shownValue(message.mid(waylandFailed.size()).trimmed()));
+    return {};
+}
+
 bool anyOf(const QString &text, std::initializer_list<const char *> phrases)
 {
     for (const char *phrase : phrases) {
@@ -186,15 +200,9 @@ QString startFailureReason(const StartTrace &trace)
             } else {
                 reasons << noCompositorAt(trace.waylandDisplay);
             }
-        } else if (message.text.startsWith(waylandBroke)) {
-            reasons << QStringLiteral("the Wayland compositor at WAYLAND_DISPLAY=%1 broke the "
-                                      "connection")
-                           .arg(shownValue(trace.waylandDisplay));
-        } else if (message.text.startsWith(waylandFailed)) {
-            reasons << QStringLiteral("the connection to the Wayland compositor at "
-                                      "WAYLAND_DISPLAY=%1 failed (%2)")
-                           .arg(shownValue(trace.waylandDisplay),
-                                shownValue(message.text.mid(waylandFailed.size()).trimmed()));
+        } else if (const QString ended = waylandEnded(message.text, trace.waylandDisplay);
+                   !ended.isNull()) {
+            reasons << ended;
         } else if ((match = unloadablePlugin.match(message.text)).hasMatch()) {
             if (!causeNamed)
                 reasons << QStringLiteral("the platform plugin \"%1\" cannot be loaded (a "
@@ -227,6 +235,8 @@ bool isStartNoise(QStringView line)
         "qt.qpa.plugin: Could not load the Qt platform plugin \"",
         "Failed to create wl_display (",
         "error: XDG_RUNTIME_DIR is invalid or not set in the environment.",
+        // Without EGL the Wayland platform draws into shared memory instead.
+        "qt.qpa.wayland: Failed to initialize EGL display ",
     };
     for (const char *remark : remarks) {
         if (line.startsWith(QLatin1String(remark)))
@@ -260,8 +270,10 @@ bool endsStart(QtMsgType type, QStringView message)
            || message.startsWith(waylandBroke) || message.startsWith(waylandFailed);
 }
 
-QString lastLine(QtMsgType type, const QString &message)
+QString lastLine(QtMsgType type, const QString &message, const QString &wayland)
 {
+    if (const QString ended = waylandEnded(message, wayland); !ended.isNull())
+        return QStringLiteral("huevane: cannot go on: %1").arg(ended);
     if (message.startsWith(threadFailed))
         return QStringLiteral("huevane: cannot go on: a thread cannot be created (%1)")
             .arg(message.mid(threadFailed.size()).trimmed().remove(u'(').remove(u')'));

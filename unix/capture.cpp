@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -30,6 +31,9 @@ namespace {
 
 // Messages are held back while this is set; see StartupCapture.
 bool g_starting = false;
+// Qt's Wayland platform logs from its event thread too (a connection that broke), while the
+// start goes on in the main thread: one message at a time, and none while the capture ends.
+std::recursive_mutex g_captureLock;
 QList<StartMessage> g_startMessages;
 int g_realStderr = -1;  // the process's own standard error while fd 2 points at the capture
 int g_captureFile = -1; // where fd 2 points meanwhile
@@ -187,6 +191,7 @@ QByteArray endCapture()
 
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    const std::lock_guard lock(g_captureLock);
     if (g_starting) {
         const StartMessage entry{QString::fromLatin1(context.category ? context.category : ""),
                                  message};
@@ -197,9 +202,9 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         printLine(qFormatLogMessage(type, context, message));
         return;
     }
-    // A fatal message, or a thread Qt could not start and waits for, for ever: the process
-    // cannot work.
-    const QString last = lastLine(type, message);
+    // A fatal message, a thread Qt could not start and waits for, for ever, or a Wayland
+    // connection that broke: the process cannot work.
+    const QString last = lastLine(type, message, qEnvironmentVariable("WAYLAND_DISPLAY"));
     if (!last.isNull()) {
         printLine(last);
         std::fflush(stderr);
@@ -211,6 +216,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 // The start is over: the window is up, or its failure is about to be reported.
 void endStart(bool passAll)
 {
+    const std::lock_guard lock(g_captureLock);
     if (!g_starting)
         return;
     if (g_guarded) {

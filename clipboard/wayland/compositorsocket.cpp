@@ -58,9 +58,17 @@ enum class Event {
     Wrong,    // anything else: an error, an object we never made, a malformed message
 };
 
+// What the registry offered so far.
+struct Offered
+{
+    Globals globals;
+    // Without wl_compositor no window can be made: Qt's Wayland platform crashes on the first.
+    bool surfaces = false;
+};
+
 // Reads wl_registry.global's interface name (a length with its terminating zero, the bytes,
-// padding to a multiple of 4) into `globals`.
-Event readGlobal(const unsigned char *arguments, std::size_t size, Globals &globals)
+// padding to a multiple of 4) into `offered`.
+Event readGlobal(const unsigned char *arguments, std::size_t size, Offered &offered)
 {
     // name, the string's length, at least one word of it, version
     if (size < 16)
@@ -70,6 +78,9 @@ Event readGlobal(const unsigned char *arguments, std::size_t size, Globals &glob
     if (length == 0 || 8 + padded + 4 != size || arguments[8 + length - 1] != '\0')
         return Event::Wrong;
     const char *interface = reinterpret_cast<const char *>(arguments + 8);
+    Globals &globals = offered.globals;
+    if (std::strcmp(interface, "wl_compositor") == 0)
+        offered.surfaces = true;
     if (std::strcmp(interface, "zwlr_data_control_manager_v1") == 0
         || std::strcmp(interface, "ext_data_control_manager_v1") == 0)
         globals.dataControl = true;
@@ -85,13 +96,13 @@ Event readEvent(std::uint32_t object,
                 const unsigned char *arguments,
                 std::size_t size,
                 std::uint32_t awaited,
-                Globals &globals)
+                Offered &offered)
 {
     // wl_display.error means the connection is finished.
     if (object == displayId)
         return opcode == deleteIdEvent && size == 4 ? Event::Expected : Event::Wrong;
     if (object == registryId && opcode == globalEvent)
-        return readGlobal(arguments, size, globals);
+        return readGlobal(arguments, size, offered);
     if (object == registryId && opcode == globalRemoveEvent)
         return size == 4 ? Event::Expected : Event::Wrong;
     if (object == awaited && opcode == doneEvent && size == 4)
@@ -123,7 +134,7 @@ std::optional<Globals> converse(int fd, Clock::time_point deadline)
                                      firstSyncId};
     if (!sendWords(fd, opening, std::size(opening)))
         return std::nullopt;
-    Globals globals;
+    Offered offered;
     std::uint32_t awaited = firstSyncId;
     std::vector<unsigned char> pending;
     for (;;) {
@@ -138,12 +149,12 @@ std::optional<Globals> converse(int fd, Clock::time_point deadline)
             if (pending.size() - used < size)
                 break;
             const Event event = readEvent(
-                wordAt(message), opcode, message + headerSize, size - headerSize, awaited, globals);
+                wordAt(message), opcode, message + headerSize, size - headerSize, awaited, offered);
             if (event == Event::Wrong)
                 return std::nullopt;
             used += size;
             if (event == Event::Done && awaited == secondSyncId)
-                return globals;
+                return offered.surfaces ? std::optional(offered.globals) : std::nullopt;
             if (event == Event::Done) {
                 const std::uint32_t sync[]
                     = {displayId, sizeAndOpcode(12, syncRequest), secondSyncId};

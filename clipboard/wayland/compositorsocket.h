@@ -29,7 +29,8 @@ struct Globals
 // sync, reads whole messages until that sync is done, and then once more with a second sync,
 // which anything the compositor sent after its first answer comes before. All within `ms`.
 // Nothing for any other end: nobody listening, a full queue, a closed connection, a message
-// that is not what a compositor sends a new client, an error, silence.
+// that is not what a compositor sends a new client, an error, silence, or a registry without
+// wl_compositor, on which no window can be made.
 std::optional<Globals> ask(const std::string &path, int ms);
 
 // What the start learnt, for the rest of the run: a compositor that failed its probe is not

@@ -5,6 +5,8 @@
 //   garbage-close    sends 4 KiB of garbage, then closes
 //   stream           sends 64 MiB of garbage, then closes
 //   sync-garbage     answers the first wl_display.sync it reads, then sends garbage and closes
+//   two-syncs-close  answers two syncs, then closes: it passes for a compositor until used
+//   empty-registry   answers every sync, and its registry offers nothing, not even wl_compositor
 //   one-byte         sends one byte, then says nothing more
 //   garbage-stall    sends 4 KiB of garbage, then says nothing more
 //   header-stall     sends a message header announcing 65,535 bytes, then says nothing more
@@ -43,9 +45,16 @@ void sendGarbage(int fd, std::size_t count)
         ::pause();
 }
 
+bool sendWords(int fd, const std::vector<std::uint32_t> &words)
+{
+    const std::size_t bytes = words.size() * sizeof words[0];
+    return ::send(fd, words.data(), bytes, MSG_NOSIGNAL) == ssize_t(bytes);
+}
+
 // Reads requests until a wl_display.sync (object 1, opcode 0) has come, and answers it with
-// its callback's done. False when the client left first.
-bool answerFirstSync(int fd)
+// its callback's done; a registry asked for meanwhile offers wl_compositor alone, as little as
+// passes for a compositor, or with `empty` nothing. False when the client left first.
+bool answerSync(int fd, bool empty = false)
 {
     std::vector<std::uint32_t> words;
     for (;;) {
@@ -55,10 +64,14 @@ bool answerFirstSync(int fd)
         words.push_back(word);
         if (words.size() < 2 || words.size() < (words[1] >> 16) / 4)
             continue;
-        if (words[0] == 1 && (words[1] & 0xffff) == 0 && words.size() == 3) {
-            const std::uint32_t done[] = {words[2], (12U << 16) | 0U, 0};
-            return ::send(fd, done, sizeof done, MSG_NOSIGNAL) == ssize_t(sizeof done);
-        }
+        const bool display = words[0] == 1 && words.size() == 3;
+        if (display && (words[1] & 0xffff) == 0)
+            return sendWords(fd, {words[2], (12U << 16) | 0U, 0});
+        // wl_registry.global: name, "wl_compositor" (14 bytes with its zero, padded), version.
+        std::vector<std::uint32_t> global = {words[2], (36U << 16) | 0U, 1, 14, 0, 0, 0, 0, 4};
+        std::memcpy(&global[4], "wl_compositor", 14);
+        if (display && (words[1] & 0xffff) == 1 && !empty && !sendWords(fd, global))
+            return false;
         words.clear();
     }
 }
@@ -70,8 +83,14 @@ void serve(const std::string &mode, int fd)
     } else if (mode == "stream") {
         sendGarbage(fd, std::size_t(64) << 20);
     } else if (mode == "sync-garbage") {
-        if (answerFirstSync(fd))
+        if (answerSync(fd))
             sendGarbage(fd, 4096);
+    } else if (mode == "two-syncs-close") {
+        if (answerSync(fd))
+            answerSync(fd);
+    } else if (mode == "empty-registry") {
+        while (answerSync(fd, true)) {
+        }
     } else if (mode == "one-byte") {
         sendGarbage(fd, 1);
         holdForEver();
@@ -92,6 +111,8 @@ const char *const modes[] = {"accept-close",
                              "garbage-close",
                              "stream",
                              "sync-garbage",
+                             "two-syncs-close",
+                             "empty-registry",
                              "one-byte",
                              "garbage-stall",
                              "header-stall",
@@ -112,7 +133,8 @@ int main(int argc, char **argv)
     if (!known()) {
         std::fprintf(stderr,
                      "usage: brokensocket MODE PATH (MODE: accept-close, garbage-close, "
-                     "stream, sync-garbage, one-byte, garbage-stall, header-stall, "
+                     "stream, sync-garbage, two-syncs-close, empty-registry, one-byte, "
+                     "garbage-stall, header-stall, "
                      "silent, full-queue)\n");
         return 2;
     }

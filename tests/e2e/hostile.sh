@@ -22,6 +22,8 @@ refused='^huevane: cannot open a window: '\
 factor='is ignored: (a factor is )?not a number from 0\.25 to 4$'
 no_x='^huevane: cannot open a window: no X server answers at DISPLAY='
 not_kept='^huevane: the copied code could not be kept after exit: '
+broke='^huevane: cannot (open a window|go on): the Wayland compositor at '\
+'WAYLAND_DISPLAY=wayland-two-syncs-close broke the connection$'
 both_silent='^huevane: cannot open a window: no Wayland compositor answers at '\
 'WAYLAND_DISPLAY=wayland-garbage-close; no X server answers at DISPLAY=:64999$'
 ROWS=(
@@ -76,6 +78,8 @@ ROWS=(
     "socket-stream|0|"
     "socket-sync-garbage|0|"
     "socket-sync-garbage-egl|0|"
+    "socket-empty-registry|0|"
+    "socket-two-syncs-close|1|$broke"
     "socket-one-byte|0|"
     "socket-garbage-stall|0|"
     "socket-header-stall|0|"
@@ -610,6 +614,18 @@ socket-*)
     mode=${ROW#socket-}
     mode=${mode%-egl}
     mode=${mode%-no-x}
+    if [[ $mode == two-syncs-close ]]; then
+        # It passes for a compositor until Qt uses it, so there is no window on X: one line.
+        socket=$XDG_RUNTIME_DIR/wayland-$mode
+        spawn "$BROKEN" "$mode" "$socket" >"$WORK/socket"
+        passing() { grep -qxF "$socket" "$WORK/socket"; }
+        wait_for "the broken socket to listen" passing
+        start_x
+        launch '' QT_QPA_PLATFORM= WAYLAND_DISPLAY="wayland-$mode"
+        finish
+        say PASS
+        exit 0
+    fi
     env=(QT_QPA_PLATFORM=)
     if [[ $mode == long-name ]]; then
         env+=(WAYLAND_DISPLAY="$(printf 'w%.0s' {1..5000})")

@@ -13,9 +13,9 @@ e2e_begin "${1:-}"
 start_x
 
 # The picture: red left of x=1300, blue from it on, well clear of the window at either scale.
-readonly EDGE_X=1300 PICTURE_Y=700
+readonly EDGE_X=1300 PICTURE_Y=840
 : >"$WORK/picture.log"
-spawn "$peer" picture 1200 650 200 100 FF0000 0000FF >"$WORK/picture.log" 2>&1
+spawn "$peer" picture 1200 790 200 100 FF0000 0000FF >"$WORK/picture.log" 2>&1
 picture_shown() { grep -qx shown "$WORK/picture.log"; }
 wait_for "the picture window to be drawn" picture_shown
 # The desktop: a solid colour on the root, where no window is.
@@ -75,6 +75,32 @@ for SCALE in 1 2; do
     expect_code "#123456" "the desktop's colour"
     ok "#123456"
 
+    check "scale $SCALE: the magnifier beside the pointer, and never what is read"
+    pointer_to $EDGE_X $PICTURE_Y
+    begin_pick
+    # Below and right of the pointer, 16 physical pixels away, 110x134 at any scale: the cell
+    # left of the middle is the red pixel, the middle and the one right of it blue.
+    shoot_magnifier() {
+        shoot
+        local left=$((EDGE_X + 16)) top=$((PICTURE_Y + 16))
+        [[ "$(pixel $((left + 43)) $((top + 55)))" == "255 0 0" ]] &&
+            [[ "$(pixel $((left + 55)) $((top + 55)))" == "0 0 255" ]] &&
+            [[ "$(pixel $((left + 65)) $((top + 55)))" == "0 0 255" ]]
+    }
+    SHOT_W=$SCREEN_W wait_for "the magnifier to show the edge beside the pointer" shoot_magnifier
+    if [[ -n "${E2E_SHOT_DIR:-}" ]]; then
+        mkdir -p "$E2E_SHOT_DIR"
+        convert -size "${SCREEN_W}x${SCREEN_H}" -depth 8 "rgb:$WORK/screen.rgb" \
+            -crop 300x260+$((EDGE_X - 100))+$((PICTURE_Y - 80)) "$E2E_SHOT_DIR/magnifier-$SCALE.png"
+    fi
+    # Into the middle of where the magnifier stands, over the blue half, and a click at once:
+    # what the magnifier draws there is red.
+    pointer_to $((EDGE_X + 30)) $((PICTURE_Y + 40))
+    xdotool click 1
+    wait_for "the pick's grab to end after the click" grab_free
+    expect_code "#0000FF" "under the magnifier"
+    ok "the magnifier showed red | blue beside the pointer; the pixel under it read #0000FF"
+
     check "scale $SCALE: the pixels either side of a sharp edge"
     pick_at $((EDGE_X - 1)) $PICTURE_Y
     expect_code "#FF0000" "left of the edge"
@@ -108,4 +134,43 @@ for cancel in Escape "right click"; do
     ok "still #0000FF"
 done
 
+check "another client's grab: the pick fails with its message, and the colour stays"
+: >"$WORK/grab.log"
+spawn "$peer" grab >"$WORK/grab.log" 2>&1
+grabber=$!
+grabbed() { grep -qx grabbed "$WORK/grab.log"; }
+wait_for "the other client's grab" grabbed
+wait_for "the window to be active before Ctrl+P" activate
+xdotool key ctrl+p
+report=
+report_up() {
+    report=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -vx "$APP_WIN" | head -n 1)
+    [[ -n "$report" ]] && xdotool windowactivate "$report" >/dev/null 2>&1 &&
+        [[ "$(xdotool getactivewindow 2>/dev/null)" == "$report" ]]
+}
+wait_for "the failure report" report_up
+kill "$grabber"
+wait_for "the other client's grab to end" grab_free
+# A triple click selects the report's whole text, which the primary selection then serves.
+read -r box_x box_y < <(window_origin "$report")
+xdotool mousemove $((box_x + 150 * SCALE)) $((box_y + 22 * SCALE)) click --repeat 3 --delay 80 1
+readonly GRABBED="ほかのプログラムがマウスかキーボードを使用中のため、画面の色を取得できません"
+says_grabbed() {
+    timeout 10 xclip -o -selection primary >"$WORK/primary" 2>/dev/null &&
+        grep -qF "$GRABBED" "$WORK/primary"
+}
+wait_for "the report to say another program holds the mouse" says_grabbed
+wait_for "the report to be active" report_up
+xdotool key Return
+report_gone() { ! xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -qvx "$APP_WIN"; }
+wait_for "the report to close" report_gone
+expect_code "#0000FF" "after the refused grab"
+ok "report: $(cat "$WORK/primary"); still #0000FF"
+
+check "the next pick works"
+pick_at $DESK_X $DESK_Y
+expect_code "#123456" "the pick after the refused grab"
+ok "#123456"
+
+expect_quiet "$WORK/app.err"
 say "PASS"

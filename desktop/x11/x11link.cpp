@@ -1,6 +1,10 @@
 // The shared X connection: opened on first use, its events handed out from the event loop.
 #include "x11link.h"
 
+#ifdef HUEVANE_HAVE_XCB_RANDR
+#include <xcb/randr.h>
+#endif
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -46,18 +50,70 @@ xcb_connection_t *X11Link::connection()
     return m_connection;
 }
 
+namespace {
+
+bool hasExtension(xcb_connection_t *connection, const char *name)
+{
+    xcb_query_extension_reply_t *answer = xcb_query_extension_reply(
+        connection,
+        xcb_query_extension(connection, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const bool present = answer && answer->present;
+    std::free(answer);
+    return present;
+}
+
+// Xwayland names every RandR output XWAYLAND followed by a number.
+bool hasXwaylandOutput(xcb_connection_t *connection, xcb_window_t root)
+{
+#ifdef HUEVANE_HAVE_XCB_RANDR
+    if (!hasExtension(connection, "RANDR"))
+        return false;
+    xcb_randr_get_screen_resources_current_reply_t *resources
+        = xcb_randr_get_screen_resources_current_reply(
+            connection, xcb_randr_get_screen_resources_current(connection, root), nullptr);
+    if (!resources)
+        return false;
+    bool found = false;
+    if (xcb_randr_get_screen_resources_current_outputs_length(resources) > 0) {
+        const xcb_randr_output_t output
+            = xcb_randr_get_screen_resources_current_outputs(resources)[0];
+        xcb_randr_get_output_info_reply_t *info = xcb_randr_get_output_info_reply(
+            connection,
+            xcb_randr_get_output_info(connection, output, resources->config_timestamp),
+            nullptr);
+        if (info) {
+            static constexpr char prefix[] = "XWAYLAND";
+            const int length = xcb_randr_get_output_info_name_length(info);
+            found = length >= int(sizeof prefix - 1)
+                    && std::memcmp(xcb_randr_get_output_info_name(info), prefix, sizeof prefix - 1)
+                           == 0;
+            std::free(info);
+        }
+    }
+    std::free(resources);
+    return found;
+#else
+    (void)connection;
+    (void)root;
+    return false;
+#endif
+}
+
+} // namespace
+
 bool X11Link::isXwayland()
 {
     xcb_connection_t *connection = this->connection();
     if (!connection)
         return false;
-    static constexpr char name[] = "XWAYLAND";
-    xcb_query_extension_reply_t *answer = xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, std::strlen(name), name), nullptr);
-    const bool present = answer && answer->present;
-    std::free(answer);
-    dispatchSoon();
-    return present;
+    if (!m_knowsXwayland) {
+        m_isXwayland
+            = hasExtension(connection, "XWAYLAND") || hasXwaylandOutput(connection, m_screen->root);
+        m_knowsXwayland = true;
+        dispatchSoon();
+    }
+    return m_isXwayland;
 }
 
 int X11Link::listen(Listener listener)

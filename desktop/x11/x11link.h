@@ -44,6 +44,8 @@ private:
     xcb_connection_t *m_connection = nullptr;
     xcb_screen_t *m_screen = nullptr;
     bool m_tried = false;
+    bool m_knowsXwayland = false;
+    bool m_isXwayland = false;
     QSocketNotifier *m_notifier = nullptr;
     std::map<int, Listener> m_listeners;
     int m_nextId = 1;

@@ -24,7 +24,10 @@ xsetroot -solid '#123456' || fail "xsetroot failed"
 
 # The pointer grabbed by someone (the pick) or by no one.
 grab_held() { "$peer" held; }
-grab_free() { ! "$peer" held; }
+grab_free() {
+    "$peer" held
+    (($? == 1))
+}
 
 SCALE=1
 # export_code WHAT: presses "Clipboard" and waits for the clipboard to hold the code the preview
@@ -118,8 +121,11 @@ xdotool key Return
 wait_for "the pick's grab to end after Enter" grab_free
 [[ "$(xdotool getmouselocation)" == "x:$EDGE_X y:$PICTURE_Y "* ]] ||
     fail "the keys left the pointer at $(xdotool getmouselocation), expected ($EDGE_X,$PICTURE_Y)"
-expect_code "#0000FF" "after the keys"
-ok "pointer at ($EDGE_X,$PICTURE_Y), #0000FF"
+# And Enter once more copies it: the pick left the focus on "Clipboard".
+take_clipboard "before"
+xdotool key Return
+expect_clip_exactly "#0000FF" "Enter after the keys' pick"
+ok "pointer at ($EDGE_X,$PICTURE_Y), #0000FF copied by Enter"
 
 for cancel in Escape "right click"; do
     check "$cancel cancels a pick and changes nothing"

@@ -7,7 +7,8 @@
 //                                         stays free, for the keys that start a pick); prints
 //                                         "grabbed" once it is held
 //   pickpeer held                         exits 0 when another client holds the pointer
-//                                         grabbed, 1 when no one does (it lets go at once)
+//                                         grabbed, 1 when no one does (it lets go at once),
+//                                         2 when the server refuses a grab for another reason
 //   pickpeer mute                         owns CLIPBOARD and never answers a request for it;
 //                                         prints "owned", then one line a request it ignores
 // Each but "held" runs until it is killed.
@@ -94,13 +95,17 @@ xcb_grab_pointer_reply_t *grabPointer()
 int held()
 {
     xcb_grab_pointer_reply_t *pointer = grabPointer();
-    const bool free = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
+    const int status = pointer ? pointer->status : -1;
     std::free(pointer);
-    if (free) {
+    if (status == XCB_GRAB_STATUS_SUCCESS) {
         xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
         sync();
+        return 1;
     }
-    return free ? 1 : 0;
+    if (status == XCB_GRAB_STATUS_ALREADY_GRABBED)
+        return 0;
+    std::fprintf(stderr, "pickpeer: the grab was refused with status %d\n", status);
+    return 2;
 }
 
 int grab()

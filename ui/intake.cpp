@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#ifdef HUEVANE_HAVE_X11DESKTOP
 namespace {
 
 // A clipboard owner gets this long to answer; a local one answers in a few milliseconds.
@@ -26,6 +27,7 @@ constexpr int pasteBoundMs = 1000;
 bool onXcb() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 } // namespace
+#endif
 
 Intake::Intake(QWidget &window, Colour::FormOperations &form)
     : QObject(&window)

@@ -2,6 +2,7 @@
 #include "x11link.h"
 
 #ifdef HUEVANE_HAVE_XCB_RANDR
+#include <dlfcn.h>
 #include <xcb/randr.h>
 #endif
 
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace Desktop {
@@ -63,31 +65,73 @@ bool hasExtension(xcb_connection_t *connection, const char *name)
     return present;
 }
 
+#ifdef HUEVANE_HAVE_XCB_RANDR
+// RandR's client library, taken from the process when asked and never linked: Qt's X platform
+// has loaded it by then, and linking it would add to every start for a question asked on a
+// pick alone.
+struct RandrCalls
+{
+    decltype(&xcb_randr_get_screen_resources_current) resources = nullptr;
+    decltype(&xcb_randr_get_screen_resources_current_reply) resourcesReply = nullptr;
+    decltype(&xcb_randr_get_screen_resources_current_outputs) outputs = nullptr;
+    decltype(&xcb_randr_get_screen_resources_current_outputs_length) outputCount = nullptr;
+    decltype(&xcb_randr_get_output_info) outputInfo = nullptr;
+    decltype(&xcb_randr_get_output_info_reply) outputInfoReply = nullptr;
+    decltype(&xcb_randr_get_output_info_name) name = nullptr;
+    decltype(&xcb_randr_get_output_info_name_length) nameLength = nullptr;
+};
+
+template<typename Call> bool lookUp(void *library, const char *symbol, Call &call)
+{
+    call = reinterpret_cast<Call>(dlsym(library, symbol));
+    return call != nullptr;
+}
+
+std::optional<RandrCalls> randrCalls()
+{
+    void *library = dlopen("libxcb-randr.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (!library)
+        return std::nullopt;
+    RandrCalls calls;
+    const bool all
+        = lookUp(library, "xcb_randr_get_screen_resources_current", calls.resources)
+          && lookUp(library, "xcb_randr_get_screen_resources_current_reply", calls.resourcesReply)
+          && lookUp(library, "xcb_randr_get_screen_resources_current_outputs", calls.outputs)
+          && lookUp(
+              library, "xcb_randr_get_screen_resources_current_outputs_length", calls.outputCount)
+          && lookUp(library, "xcb_randr_get_output_info", calls.outputInfo)
+          && lookUp(library, "xcb_randr_get_output_info_reply", calls.outputInfoReply)
+          && lookUp(library, "xcb_randr_get_output_info_name", calls.name)
+          && lookUp(library, "xcb_randr_get_output_info_name_length", calls.nameLength);
+    if (!all)
+        return std::nullopt;
+    return calls;
+}
+#endif
+
 // Xwayland names every RandR output XWAYLAND followed by a number.
 bool hasXwaylandOutput(xcb_connection_t *connection, xcb_window_t root)
 {
 #ifdef HUEVANE_HAVE_XCB_RANDR
-    if (!hasExtension(connection, "RANDR"))
+    const auto randr = randrCalls();
+    if (!randr || !hasExtension(connection, "RANDR"))
         return false;
     xcb_randr_get_screen_resources_current_reply_t *resources
-        = xcb_randr_get_screen_resources_current_reply(
-            connection, xcb_randr_get_screen_resources_current(connection, root), nullptr);
+        = randr->resourcesReply(connection, randr->resources(connection, root), nullptr);
     if (!resources)
         return false;
     bool found = false;
-    if (xcb_randr_get_screen_resources_current_outputs_length(resources) > 0) {
-        const xcb_randr_output_t output
-            = xcb_randr_get_screen_resources_current_outputs(resources)[0];
-        xcb_randr_get_output_info_reply_t *info = xcb_randr_get_output_info_reply(
+    if (randr->outputCount(resources) > 0) {
+        const xcb_randr_output_t output = randr->outputs(resources)[0];
+        xcb_randr_get_output_info_reply_t *info = randr->outputInfoReply(
             connection,
-            xcb_randr_get_output_info(connection, output, resources->config_timestamp),
+            randr->outputInfo(connection, output, resources->config_timestamp),
             nullptr);
         if (info) {
             static constexpr char prefix[] = "XWAYLAND";
-            const int length = xcb_randr_get_output_info_name_length(info);
+            const int length = randr->nameLength(info);
             found = length >= int(sizeof prefix - 1)
-                    && std::memcmp(xcb_randr_get_output_info_name(info), prefix, sizeof prefix - 1)
-                           == 0;
+                    && std::memcmp(randr->name(info), prefix, sizeof prefix - 1) == 0;
             std::free(info);
         }
     }

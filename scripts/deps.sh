@@ -10,6 +10,7 @@ packages_for() {
         echo cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
         echo libfontconfig-dev
         echo libxcb-damage0-dev libxcb-res0-dev libxcb-xtest0-dev valgrind
+        echo libxcb-randr0-dev
         echo libwayland-dev pkgconf
         ;;
     run)

@@ -47,6 +47,11 @@ packages_for() {
         echo gnome-shell
         echo libglib2.0-bin
         echo xfwm4 i3-wm wmctrl
+        echo xdg-desktop-portal
+        echo xdg-desktop-portal-wlr
+        echo xdg-desktop-portal-gtk
+        echo pipewire
+        echo swaybg
         ;;
     bench)
         echo xvfb openbox valgrind python3 dbus-daemon

@@ -874,11 +874,11 @@ void takingInIsASwatchPress()
 
             Fixture pasted;
             pasted.start(start[0], start[1], start[2]);
-            // Appended, not " " + code: GCC 12's -Wrestrict misreads that operator+ (a false
-            // positive that breaks the MinGW build with warnings as errors).
-            const std::string spaced
-                = std::string(" ").append(formatColourCode(preset.red, preset.green, preset.blue));
-            EQUAL(test, takeInText(spaced, pasted.channels(), pasted.outputs()), true);
+            EQUAL(test,
+                  takeInText(formatColourCode(preset.red, preset.green, preset.blue) + "\n",
+                             pasted.channels(),
+                             pasted.outputs()),
+                  true);
             EQUAL(test, pasted.log, swatch.log);
             EQUAL(test, pasted.refreshes, swatch.refreshes);
 

@@ -15,9 +15,11 @@ start_app
 # control|role|name|value|description; the box is checked against the geometry below.
 expected() {
     local code=$1 green=$2 blue=$3
+    local keys="Ctrl+V takes in a colour code from the clipboard;"
+    keys+=" Ctrl+P picks a colour from the screen"
     cat <<END
 form|client|Huevane|-|-
-Shape1|graphic|Preview|-|-
+Shape1|graphic|Preview|-|$keys
 Shape2|pushbutton|Black #000000|-|-
 Shape3|pushbutton|Maroon #800000|-|-
 Shape4|pushbutton|Green #008000|-|-
@@ -43,10 +45,10 @@ ScrollBar3|scrollbar|Blue|$blue|-
 Button1|pushbutton|Clipboard|-|Copies $code to the clipboard
 Button3|pushbutton|Bright|-|-
 Button2|pushbutton|Dark|-|-
-Panel1|statictext|$code|$code|-
+Panel1|statictext|$code|$code|$keys
 window ScrollBar2|scrollbar|Green|$green|-
 window Button1|pushbutton|Clipboard|-|Copies $code to the clipboard
-window Panel1|statictext|$code|$code|-
+window Panel1|statictext|$code|$code|$keys
 END
 }
 

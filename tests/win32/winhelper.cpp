@@ -11,7 +11,7 @@
 //   winhelper accessible the form's accessible tree as a screen reader reads it through oleacc,
 //                        and the objects the code panel's and a slider's own windows give
 //   winhelper act CHILD [VALUE]  as a reader: the default action of the form's child CHILD (its
-//                        row + 1), or VALUE set as its value
+//                        row + 1), or VALUE set as its value ("\0" in it a NUL)
 //   winhelper dpichanged DPI [LEFT TOP RIGHT BOTTOM]
 //                        sends WM_DPICHANGED as the system does, its rectangle written into the
 //                        program's memory; without one, lParam is null
@@ -364,8 +364,14 @@ int act(int argc, char **argv)
     child.lVal = std::atol(argv[2]);
     HRESULT result;
     if (argc >= 4) {
-        const std::string value = argv[3];
-        BSTR text = SysAllocString(std::wstring(value.begin(), value.end()).c_str());
+        // "\0" in the value stands for a NUL, which a command line cannot carry.
+        std::wstring value;
+        for (const char *c = argv[3]; *c; ++c) {
+            const bool nul = c[0] == '\\' && c[1] == '0';
+            value.push_back(nul ? L'\0' : static_cast<wchar_t>(*c));
+            c += nul ? 1 : 0;
+        }
+        BSTR text = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
         result = root->put_accValue(child, text);
         SysFreeString(text);
     } else {

@@ -1,9 +1,10 @@
-// Two plain windows that answer a screen reader as huevane.exe does, to weigh its memory against.
+// Plain windows that answer a screen reader as huevane.exe does, to weigh its memory against.
 //
 //   fairserver own       one object of its own, made on the first request and handed out by
 //                        LresultFromObject on every request, as the program's form does
 //   fairserver standard  a fresh object for every request, handed out by LresultFromObject and
 //                        released at once, the documented way
+//   fairserver system    no object of its own: the system's default answer, made in the reader
 //
 // Each shows a window of class HuevaneFairServer, says "serving", and ends when stdin ends.
 #include <windows.h>
@@ -141,17 +142,18 @@ private:
     long m_refs = 1;
 };
 
-bool standard = false;
+enum class Mode { Own, Standard, System } mode = Mode::Own;
 Plain *kept = nullptr;
 bool comStarted = false;
 
 LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_GETOBJECT && static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+    if (message == WM_GETOBJECT && mode != Mode::System
+        && static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
         // COM is started on the first request, as the program starts it.
         if (!comStarted)
             comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-        if (standard) {
+        if (mode == Mode::Standard) {
             Plain *fresh = new Plain;
             const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, fresh);
             fresh->Release();
@@ -182,12 +184,15 @@ DWORD WINAPI watchStdin(void *window)
 
 int main(int argc, char **argv)
 {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "own" && mode != "standard") {
-        std::fprintf(stderr, "usage: fairserver own|standard\n");
+    const std::string name = argc > 1 ? argv[1] : "";
+    if (name == "standard")
+        mode = Mode::Standard;
+    else if (name == "system")
+        mode = Mode::System;
+    else if (name != "own") {
+        std::fprintf(stderr, "usage: fairserver own|standard|system\n");
         return 2;
     }
-    standard = mode == "standard";
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = procedure;

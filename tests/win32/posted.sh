@@ -35,7 +35,13 @@ try_post() {
     mark
     answer=$(helper post "$window" "$message" "$wparam" "$pointer")
     case $answer in
-    posted) wait_trace "posted message $id refused" ;;
+    posted)
+        refused_or_ended() {
+            app_exited && fail "huevane.exe ended (status $APP_STATUS): $name posted with $pointer"
+            traced_since_mark "posted message $id refused"
+        }
+        wait_for "huevane to trace 'posted message $id refused'" refused_or_ended
+        ;;
     "refused 1159") ;; # ERROR_MESSAGE_SYNC_ONLY: the system posts no pointer of this message
     *) fail "posting $name to $window: $answer" ;;
     esac

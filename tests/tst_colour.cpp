@@ -781,7 +781,13 @@ void codesReadFromText()
     }
     Case test("code from text: NUL inside, text beyond its bound");
     EQUAL(test, readColourCode(std::string_view("#FF8000\0", 8)).has_value(), false);
-    EQUAL(test, readColourCode(std::string_view("#FF\0000", 7)).has_value(), false);
+    // Split, or "\000" is one octal escape and the literal is a character short.
+    EQUAL(test,
+          readColourCode(std::string_view("#FF\0"
+                                          "000",
+                                          7))
+              .has_value(),
+          false);
     std::string padded = std::string(longestCodeText - 7, ' ') + "#FF8000";
     EQUAL(test, readColourCode(padded).has_value(), true);
     EQUAL(test, readColourCode(padded + " ").has_value(), false);

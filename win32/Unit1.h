@@ -6,7 +6,6 @@
 #include "controls.h"
 #include "fonts.h"
 #include "form.h"
-#include "origin.h"
 #include "scale.h"
 #include "window.h"
 
@@ -66,8 +65,6 @@ private:
     void setTimerEnabled(int timer, bool enabled) override;
     void exportCode() override;
 
-    // Before any window: none of them is to read a posted pointer.
-    Huevane::PostedFilter m_postedFilter;
     HWND m_clipboardOwner = nullptr; // hidden: the clipboard is opened in its name
     Scale m_scale;
     FontCache m_fonts;

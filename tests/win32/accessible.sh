@@ -16,6 +16,7 @@ start_app
 # control|role|name|value|description; the box is checked against the geometry below.
 expected() {
     local code=$1 green=$2 blue=$3
+    # The preview and the code panel name the keys that bring a colour in.
     local keys="Ctrl+V takes in a colour code from the clipboard;"
     keys+=" Ctrl+P picks a colour from the screen"
     cat <<END

@@ -6,6 +6,9 @@
 # program's tree afterwards.
 # Usage: posted.sh BUILD_DIR WINHELPER_EXE
 source "$(dirname "$0")/lib.sh"
+# A session of its own: were posted requests ever answered again, the flood would fill the
+# session's atom table, and every later test's reader would get the system's tree.
+unset HUEVANE_WINE_SESSION
 win_begin "$1"
 HELPER=${2:-$HELPER}
 

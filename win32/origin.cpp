@@ -35,6 +35,8 @@ LRESULT CALLBACK filterQueued(int code, WPARAM removal, LPARAM lParam)
 
 } // namespace
 
+// Without the hook (the system refused it) the window procedures still copy what they read
+// safely; only a sound-looking posted rectangle would then be believed.
 PostedFilter::PostedFilter()
     : m_hook(SetWindowsHookExW(WH_GETMESSAGE, filterQueued, nullptr, GetCurrentThreadId()))
 {}
@@ -50,8 +52,9 @@ bool onlySent(UINT message)
     switch (message) {
     // Its rectangle is a pointer; the system sends it.
     case WM_DPICHANGED:
-    // A posted request's answer reaches no reader, and the object it marshals would wait for one
-    // for ever: each would be memory lost.
+    // A posted request's answer reaches no reader, and what it marshals waits for one for ever:
+    // each held one of the desktop's global atoms, and some 16,000 left no program's own tree
+    // to any reader.
     case WM_GETOBJECT:
     // Pointers the window procedures follow; the system already refuses to post these, and
     // this keeps it so whatever the system.

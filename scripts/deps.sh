@@ -11,6 +11,7 @@ packages_for() {
         echo libfontconfig-dev
         echo libxcb-damage0-dev libxcb-res0-dev libxcb-xtest0-dev valgrind
         echo libwayland-dev pkgconf
+        echo qt6-base-private-dev
         ;;
     run)
         echo fonts-ipafont-gothic
@@ -44,6 +45,7 @@ packages_for() {
         echo x11-xserver-utils
         echo kwin-wayland
         echo gnome-shell
+        echo libadwaita-1-examples
         echo libglib2.0-bin
         echo xfwm4 i3-wm wmctrl
         ;;

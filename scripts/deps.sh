@@ -12,6 +12,7 @@ packages_for() {
         echo libxcb-damage0-dev libxcb-res0-dev libxcb-xtest0-dev valgrind
         echo libxcb-randr0-dev
         echo libwayland-dev pkgconf
+        echo qt6-base-private-dev
         ;;
     run)
         echo fonts-ipafont-gothic
@@ -45,6 +46,7 @@ packages_for() {
         echo x11-xserver-utils
         echo kwin-wayland
         echo gnome-shell
+        echo libadwaita-1-examples
         echo libglib2.0-bin
         echo xfwm4 i3-wm wmctrl
         echo xdg-desktop-portal

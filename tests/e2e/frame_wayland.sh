@@ -128,12 +128,15 @@ ox=$((ox - 60)) oy=$((oy - 50))
 # press's serial; weston shows none, and the window neither moves nor changes.
 pointer_to 0 0
 pointer_to $((wx + ox + 100)) $((wy + oy - bar / 2))
-xdotool click 3
 menu_asked() {
     grep -q "xdg_toplevel@[0-9]*\.show_window_menu(wl_seat@[0-9]*, [0-9]*, 100, $((bar / 2)))" \
         "$WORK/app.trace"
 }
-wait_for "the right click to ask for the window menu at (100,$((bar / 2)))" menu_asked
+# The release only once the press is handled, as a hand gives it: Qt names no event's serial,
+# only the last one's, and a release that came in first would lend the request its own.
+xdotool mousedown 3
+wait_for "the right press to ask for the window menu at (100,$((bar / 2)))" menu_asked
+xdotool mouseup 3
 press=$(grep -o 'wl_pointer@[0-9]*\.button([0-9]*, [0-9]*, 273, 1)' "$WORK/app.trace" | tail -n 1)
 press=${press#*button(}
 asked=$(grep -o 'show_window_menu(wl_seat@[0-9]*, [0-9]*' "$WORK/app.trace" | tail -n 1)

@@ -7,7 +7,8 @@ source "$(dirname "$0")/lib.sh"
 need_tools gnome-shell dbus-daemon dbus-monitor gdbus wl-paste convert
 e2e_begin "${1:-}"
 REMOTEKEYS=${2:-}
-[[ -n "$REMOTEKEYS" && -x "$REMOTEKEYS" ]] || skip "e2e_remotekeys was not built (Qt's D-Bus module)"
+[[ -n "$REMOTEKEYS" && -x "$REMOTEKEYS" ]] ||
+    skip "e2e_remotekeys was not built (Qt's D-Bus module)"
 for portal in xdg-desktop-portal xdg-desktop-portal-gnome; do
     [[ -x /usr/libexec/$portal ]] || skip "$portal is not installed (scripts/deps.sh test)"
 done
@@ -104,12 +105,20 @@ export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-huevane
 dbus-update-activation-environment WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_CURRENT_DESKTOP=GNOME \
     XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" || fail "the session bus's environment cannot be set"
 say "GNOME Shell (pid $shell_pid) on $WAYLAND_DISPLAY"
-shell_call org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive "<false>" \
-    >/dev/null || fail "the overview cannot be closed"
+# The shell opens its overview as it starts: closed, and seen closed, before a window of ours
+# maps (as in gnome_shell.sh).
+overview_closed() {
+    [[ "$(shell_call org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive)" \
+        == "(<false>,)" ]]
+}
+close_overview() {
+    shell_call org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive "<false>" \
+        >/dev/null || fail "the overview cannot be closed"
+    wait_for "the overview to close" overview_closed
+}
 
 keys() { "$REMOTEKEYS" "$@" || fail "e2e_remotekeys $* failed$(shell_state)"; }
 shot() {
-    app_exited && fail "huevane exited with status $APP_STATUS: $(grep -v '^\[' "$WORK/app.trace")"
     "$REMOTEKEYS" --screenshot "$WORK/shot.png" 2>>"$WORK/shot.log" ||
         fail "no screenshot: $(tail -n 3 "$WORK/shot.log")$(shell_state)"
 }
@@ -138,12 +147,23 @@ find_window() {
     [[ $any == 1 && $x -ge 0 ]] || return 1
     ox=$((x - 289 * SCALE)) oy=$((y - 209 * SCALE))
 }
-window_shown() { shot && find_window; }
-preview_is() { shot && find_window && [[ $(pixel_at $((ox + 100 * SCALE)) $((oy + 88 * SCALE))) == "$1" ]]; }
+# The window with the focus: its own bar (47 pixels a scale) in the focused header bar's grey.
+window_shown() {
+    app_exited && fail "huevane exited with status $APP_STATUS: $(grep -v '^\[' "$WORK/app.trace")"
+    shot && find_window &&
+        [[ $(pixel_at $((ox + 4 * SCALE)) $((oy - 43 * SCALE))) == "#EBEBEB" ]]
+}
+preview_is() {
+    shot && find_window && [[ $(pixel_at $((ox + 100 * SCALE)) $((oy + 88 * SCALE))) == "$1" ]]
+}
 # Calls and answers on the session bus so far: the shell asked for its picker by the portal's
 # backend, and the portal's answers to the program.
-shell_picks() { grep -c 'interface=org.gnome.Shell.Screenshot; member=PickColor$' "$WORK/monitor.log"; }
-responses() { grep -c 'interface=org.freedesktop.portal.Request; member=Response$' "$WORK/monitor.log"; }
+shell_picks() {
+    grep -c 'interface=org.gnome.Shell.Screenshot; member=PickColor$' "$WORK/monitor.log"
+}
+responses() {
+    grep -c 'interface=org.freedesktop.portal.Request; member=Response$' "$WORK/monitor.log"
+}
 # The code of the last answer, or "cancelled", or what else it said.
 last_answer() {
     awk '/interface=org.freedesktop.portal.Request; member=Response$/ { n = NR; code = ""; c = 0 }
@@ -160,8 +180,9 @@ toplevels() { grep -c 'xdg_surface@[0-9]*\.get_toplevel(' "$WORK/app.trace"; }
 
 SCALE=1
 start_native() {
+    close_overview
     XDG_CURRENT_DESKTOP=GNOME start_compositor_client wayland ""
-    wait_for "huevane's window on a screenshot" window_shown
+    wait_for "huevane's window on a screenshot, with the focus" window_shown
 }
 # ask_pick: Ctrl+P, and the shell asked for its picker through the portal.
 ask_pick() {
@@ -195,11 +216,13 @@ check "wayland client: Ctrl+P opens the shell's picker, a click on the desktop t
 start_native
 readonly SPOT_X=$((MONITOR_W - 80)) SPOT_Y=$((MONITOR_H - 80))
 desktop=$(pixel_at $SPOT_X $SPOT_Y)
-[[ $(pixel_at $((ox + 100)) $((oy + 88))) == "#FFFFFF" ]] || fail "the preview is not white at start"
+[[ $(pixel_at $((ox + 100)) $((oy + 88))) == "#FFFFFF" ]] ||
+    fail "the preview is not white at start"
 ask_pick
 until_answer "a click on the desktop" \
     "$REMOTEKEYS" --pointer "${MONITOR_W}x${MONITOR_H}" "$SPOT_X,$SPOT_Y" click
-[[ $(last_answer) == "$desktop" ]] || fail "the portal answered $(last_answer), the desktop is $desktop"
+[[ $(last_answer) == "$desktop" ]] ||
+    fail "the portal answered $(last_answer), the desktop is $desktop"
 wait_for "the preview to show $desktop" preview_is "$desktop"
 clipboard_is "$desktop"
 ok "the picker took $desktop after $ATTEMPTS click(s); the preview shows it, wl-paste gives it"
@@ -214,5 +237,86 @@ clipboard_is "$desktop"
 [[ $(toplevels) == "$toplevels_before" ]] || fail "the cancel opened a window"
 expect_quiet_trace
 ok "cancelled after $ATTEMPTS Esc(s); the preview and the clipboard still give $desktop, no report"
+term_and_time
+
+check "wayland client at scale 2: the own title bar beside a GTK window's header bar"
+display_config() {
+    timeout 10 gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
+        --object-path /org/gnome/Mutter/DisplayConfig \
+        --method "org.gnome.Mutter.DisplayConfig.$1" "${@:2}" 2>>"$WORK/gdbus.log"
+}
+state=$(display_config GetCurrentState) || fail "mutter gives no display state"
+serial=$(grep -o '^(uint32 [0-9]*' <<<"$state" | grep -o '[0-9]*$')
+mode=$(grep -o "'${MONITOR_W}x${MONITOR_H}@[0-9.]*'" <<<"$state" | head -n 1)
+[[ -n "$serial" && -n "$mode" ]] || fail "no serial or mode in mutter's state: $state"
+display_config ApplyMonitorsConfig "$serial" 1 \
+    "[(0, 0, 2.0, uint32 0, true, [('Meta-0', $mode, @a{sv} {})])]" "@a{sv} {}" >/dev/null ||
+    fail "mutter refused scale 2: $(tail -n 1 "$WORK/gdbus.log")"
+scaled() { display_config GetCurrentState | grep -q '\[(0, 0, 2.0, uint32 0, true'; }
+wait_for "the monitor to be at scale 2" scaled
+SCALE=2
+# runs X Y H: the colours down a column of the last screenshot from (X,Y), H pixels, as one
+# "COUNT #RRGGBB" line a run of one colour.
+runs() {
+    convert "$WORK/shot.png" -crop "1x$3+$1+$2" +repage -depth 8 txt:- |
+        awk 'NR > 1 { print substr($3, 1, 7) }' | uniq -c | awk '{ print $1, $2 }'
+}
+# header_bar X Y: GTK's bar (ground and bottom line) or ours, down the column X from the bar's
+# top at Y; sets ground, ground_rows and line_rows.
+header_bar() {
+    local rest
+    read -r ground_rows ground < <(runs "$1" "$2" 200 | head -n 1)
+    read -r line_rows rest < <(runs "$1" "$2" 200 | sed -n 2p)
+}
+# GTK's window, maximised under the shell's top bar (black, from the top), on the right of
+# the screen where ours will not cover it.
+readonly GTK_X=$((MONITOR_W - 120))
+gtk_bar() {
+    shot
+    local top rest
+    read -r top rest < <(runs $GTK_X 0 200 | head -n 1)
+    [[ $rest == "#000000" ]] || return 1
+    gtk_top=$top
+    header_bar $GTK_X "$gtk_top"
+    ((line_rows > 0 && line_rows < 5 && ground_rows > 40))
+}
+GDK_BACKEND=wayland spawn adwaita-1-demo >"$WORK/adwaita.log" 2>&1
+wait_for "GTK's window and its header bar" gtk_bar
+gtk_focused=$ground gtk_height=$((ground_rows + line_rows))
+start_native
+grep -q 'wl_surface@[0-9]*\.set_buffer_scale(2)' "$WORK/app.trace" ||
+    fail "the window did not draw at scale 2"
+SHOTS=${E2E_SHOTS:-$WORK}
+mkdir -p "$SHOTS"
+cp "$WORK/shot.png" "$SHOTS/frame-gnome-scale2.png"
+# Ours, with the focus, above its client area; GTK's, behind it, without the focus.
+bar=$((gtk_height))
+header_bar $((ox + 8)) $((oy - bar))
+[[ $ground == "$gtk_focused" && $((ground_rows + line_rows)) == "$bar" ]] ||
+    fail "our bar is $ground_rows rows of $ground and $line_rows of a line;" \
+        "GTK's with the focus is $gtk_height rows of $gtk_focused"
+[[ $(pixel_at $((ox + 8)) $((oy - bar - 1))) != "$ground" ]] ||
+    fail "our bar is taller than GTK's $gtk_height rows"
+gtk_bar || fail "GTK's header bar is hidden"
+gtk_backdrop=$ground
+ok "at scale 2 our bar is $bar pixels of $gtk_focused as GTK's focused one" \
+    "($SHOTS/frame-gnome-scale2.png)"
+# The shell's window menu (Alt+Space) and Esc leave no window with the focus: ours shows the
+# backdrop look, beside GTK's.
+screen=$(convert "$WORK/shot.png" -depth 8 rgb:- | md5sum)
+keys 0xffe9+0x20
+menu_open() { shot; [[ "$(convert "$WORK/shot.png" -depth 8 rgb:- | md5sum)" != "$screen" ]]; }
+wait_for "the shell's window menu to open" menu_open
+keys 0xff1b
+focused_at="$ox $oy"
+backdrop() {
+    gtk_bar && [[ $ground == "$gtk_backdrop" ]] || return 1
+    find_window && [[ "$ox $oy" == "$focused_at" ]] || return 1
+    header_bar $((ox + 8)) $((oy - bar))
+    [[ $ground == "$gtk_backdrop" ]]
+}
+wait_for "our bar to show GTK's backdrop ground $gtk_backdrop" backdrop
+cp "$WORK/shot.png" "$SHOTS/frame-gnome-scale2-backdrop.png"
+ok "without the focus our bar is $gtk_backdrop as GTK's ($SHOTS/frame-gnome-scale2-backdrop.png)"
 term_and_time
 say PASS

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Picking on a headless GNOME Shell through the desktop portal with GNOME's own backend: Ctrl+P
-# opens the shell's picker, a click on the desktop takes its colour, read back through the
-# clipboard; Esc in the picker cancels and changes nothing.
+# Picking on a headless GNOME Shell through the desktop portal with GNOME's own backend, natively
+# and as an X client: Ctrl+P opens the shell's picker, a click on the desktop takes its colour,
+# read back through the clipboard; Esc in the picker cancels and changes nothing. Then the
+# monitor at scale 2: the window's own title bar beside libadwaita's header bar, the same height
+# and ground with and without the focus (screenshots in $E2E_SHOTS when set).
 # Usage: portal_gnome.sh HUEVANE E2E_REMOTEKEYS
 source "$(dirname "$0")/lib.sh"
 need_tools gnome-shell dbus-daemon dbus-monitor gdbus wl-paste convert
@@ -105,16 +107,19 @@ export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-huevane
 dbus-update-activation-environment WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_CURRENT_DESKTOP=GNOME \
     XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" || fail "the session bus's environment cannot be set"
 say "GNOME Shell (pid $shell_pid) on $WAYLAND_DISPLAY"
-# The shell opens its overview as it starts: closed, and seen closed, before a window of ours
-# maps (as in gnome_shell.sh).
-overview_closed() {
+# The shell opens its overview once it has started, a while after it answers on the bus; one
+# closed before that opens again over our window. It is closed, and seen closed, once it has
+# opened, before a window of ours maps.
+overview_is() {
     [[ "$(shell_call org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive)" \
-        == "(<false>,)" ]]
+        == "(<$1>,)" ]]
 }
+WAIT_DEADLINE=$((3 * E2E_DEADLINE)) wait_for "the overview the shell opens at start" \
+    overview_is true
 close_overview() {
     shell_call org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive "<false>" \
         >/dev/null || fail "the overview cannot be closed"
-    wait_for "the overview to close" overview_closed
+    wait_for "the overview to close" overview_is false
 }
 
 keys() { "$REMOTEKEYS" "$@" || fail "e2e_remotekeys $* failed$(shell_state)"; }
@@ -238,6 +243,57 @@ clipboard_is "$desktop"
 expect_quiet_trace
 ok "cancelled after $ATTEMPTS Esc(s); the preview and the clipboard still give $desktop, no report"
 term_and_time
+
+check "x11 client on the shell's Xwayland: Ctrl+P picks through the portal too"
+# mutter starts Xwayland for the first X client; its display is the X socket the shell holds
+# (as in gnome_shell.sh).
+xwayland_socket() {
+    local fd link inode
+    for fd in /proc/"$shell_pid"/fd/*; do
+        link=$(readlink "$fd" 2>/dev/null) || continue
+        [[ $link == socket:* ]] || continue
+        inode=${link#socket:[}
+        awk -v i="${inode%]}" '$7 == i && $8 ~ /\/tmp\/\.X11-unix\/X[0-9]+$/ { print $8 }' \
+            /proc/net/unix
+    done | head -n 1
+}
+found_x() {
+    socket=$(xwayland_socket)
+    XAUTHORITY=$(compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" | head -n 1)
+    [[ -n "$socket" && -n "$XAUTHORITY" ]]
+}
+wait_for "mutter's X display and its key" found_x
+export XAUTHORITY
+xwayland_display=:${socket##*/X}
+close_overview
+start_compositor_client x11 "$xwayland_display"
+x_window=
+x_active() {
+    app_exited && fail "huevane exited with status $APP_STATUS: $(cat "$WORK/app.trace")"
+    x_window=$(DISPLAY=$xwayland_display xdotool search --onlyvisible --pid "$APP_PID" \
+        2>/dev/null | head -n 1)
+    [[ -n "$x_window" && "$(DISPLAY=$xwayland_display xdotool getactivewindow 2>/dev/null)" \
+        == "$x_window" ]]
+}
+wait_for "huevane's X window to be mapped with the focus" x_active
+x_shown() { shot && find_window; }
+wait_for "huevane's X window on a screenshot" x_shown
+[[ $(pixel_at $((ox + 100)) $((oy + 88))) == "#FFFFFF" ]] ||
+    fail "the preview is not white at start"
+# The clipboard still holds the colour the last program picked: white first, then the pick.
+clipboard_is "#FFFFFF"
+ask_pick
+until_answer "a click on the desktop" \
+    "$REMOTEKEYS" --pointer "${MONITOR_W}x${MONITOR_H}" "$SPOT_X,$SPOT_Y" click
+[[ $(last_answer) == "$desktop" ]] ||
+    fail "the portal answered $(last_answer), the desktop is $desktop"
+wait_for "the preview to show $desktop" preview_is "$desktop"
+clipboard_is "$desktop"
+ok "the picker took $desktop after $ATTEMPTS click(s); the preview shows it, wl-paste gives it"
+term_and_time
+for pid in $(processes_in "DISPLAY=$xwayland_display" --any-arguments huevane-keeper); do
+    kill "$pid" 2>/dev/null
+done
 
 check "wayland client at scale 2: the own title bar beside a GTK window's header bar"
 display_config() {

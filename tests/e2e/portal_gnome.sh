@@ -171,9 +171,12 @@ responses() {
 }
 # The code of the last answer, or "cancelled", or what else it said.
 last_answer() {
-    awk '/interface=org.freedesktop.portal.Request; member=Response$/ { n = NR; code = ""; c = 0 }
-         n && NR == n + 1 { code = $2 }
-         n && /^ *double / { v[c++] = $2 }
+    awk '/^(method|signal|error)/ { in_answer = 0 }
+         /interface=org.freedesktop.portal.Request; member=Response$/ {
+             in_answer = 1; start = NR; code = ""; c = 0
+         }
+         in_answer && NR == start + 1 { code = $2 }
+         in_answer && /^ *double / { v[c++] = $2 }
          END {
              if (code == 1) print "cancelled"
              else if (code == 0 && c == 3)
@@ -189,10 +192,16 @@ start_native() {
     XDG_CURRENT_DESKTOP=GNOME start_compositor_client wayland ""
     wait_for "huevane's window on a screenshot, with the focus" window_shown
 }
+# The X client's window has the focus again once wl-paste's own window has gone. (Natively
+# mutter gives it back as well, but the window cannot tell: Qt shows a window without the
+# keyboard, as between two runs of e2e_remotekeys, in the backdrop look.)
+FOCUSED=true
+focused() { wait_for "huevane's window to have the focus" "$FOCUSED"; }
 # ask_pick: Ctrl+P, and the shell asked for its picker through the portal.
 ask_pick() {
     local before
     before=$(shell_picks)
+    focused
     keys 0xffe3+0x70
     asked() { (($(shell_picks) > before)); }
     wait_for "the portal's backend to ask the shell for its picker" asked
@@ -213,6 +222,7 @@ until_answer() {
     done
 }
 clipboard_is() {
+    focused
     keys 0xff0d
     wait_for "wl-paste to give $1" wl_clip_gnome "$1"
 }
@@ -276,6 +286,7 @@ x_active() {
         == "$x_window" ]]
 }
 wait_for "huevane's X window to be mapped with the focus" x_active
+FOCUSED=x_active
 x_shown() { shot && find_window; }
 wait_for "huevane's X window on a screenshot" x_shown
 [[ $(pixel_at $((ox + 100)) $((oy + 88))) == "#FFFFFF" ]] ||
@@ -295,6 +306,7 @@ for pid in $(processes_in "DISPLAY=$xwayland_display" --any-arguments huevane-ke
     kill "$pid" 2>/dev/null
 done
 
+FOCUSED=true
 check "wayland client at scale 2: the own title bar beside a GTK window's header bar"
 display_config() {
     timeout 10 gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
@@ -357,8 +369,9 @@ gtk_bar || fail "GTK's header bar is hidden"
 gtk_backdrop=$ground
 ok "at scale 2 our bar is $bar pixels of $gtk_focused as GTK's focused one" \
     "($SHOTS/frame-gnome-scale2.png)"
-# The shell's window menu (Alt+Space) and Esc leave no window with the focus: ours shows the
-# backdrop look, beside GTK's.
+# Without the focus (the shell's window menu, Alt+Space, then Esc; and no keyboard left once
+# e2e_remotekeys has ended, which Qt shows as inactive too) ours shows the backdrop look,
+# beside GTK's, still without the focus.
 screen=$(convert "$WORK/shot.png" -depth 8 rgb:- | md5sum)
 keys 0xffe9+0x20
 menu_open() { shot; [[ "$(convert "$WORK/shot.png" -depth 8 rgb:- | md5sum)" != "$screen" ]]; }

@@ -354,10 +354,17 @@ gtk_focused=$ground gtk_height=$((ground_rows + line_rows))
 start_native
 grep -q 'wl_surface@[0-9]*\.set_buffer_scale(2)' "$WORK/app.trace" ||
     fail "the window did not draw at scale 2"
+# Ours, with the focus, above its client area; GTK's, behind it, once it has redrawn itself
+# without the focus.
+both_drawn() {
+    gtk_bar && [[ $ground != "$gtk_focused" ]] || return 1
+    gtk_backdrop=$ground
+    find_window && [[ $(pixel_at $((ox + 8)) $((oy - 86))) == "$gtk_focused" ]]
+}
+wait_for "GTK's bar without the focus, ours with it" both_drawn
 SHOTS=${E2E_SHOTS:-$WORK}
 mkdir -p "$SHOTS"
 cp "$WORK/shot.png" "$SHOTS/frame-gnome-scale2.png"
-# Ours, with the focus, above its client area; GTK's, behind it, without the focus.
 bar=$((gtk_height))
 header_bar $((ox + 8)) $((oy - bar))
 [[ $ground == "$gtk_focused" && $((ground_rows + line_rows)) == "$bar" ]] ||
@@ -365,8 +372,6 @@ header_bar $((ox + 8)) $((oy - bar))
         "GTK's with the focus is $gtk_height rows of $gtk_focused"
 [[ $(pixel_at $((ox + 8)) $((oy - bar - 1))) != "$ground" ]] ||
     fail "our bar is taller than GTK's $gtk_height rows"
-gtk_bar || fail "GTK's header bar is hidden"
-gtk_backdrop=$ground
 ok "at scale 2 our bar is $bar pixels of $gtk_focused as GTK's focused one" \
     "($SHOTS/frame-gnome-scale2.png)"
 # Without the focus (the shell's window menu, Alt+Space, then Esc; and no keyboard left once

@@ -52,6 +52,7 @@ packages_for() {
         echo xdg-desktop-portal
         echo xdg-desktop-portal-wlr
         echo xdg-desktop-portal-gtk
+        echo xdg-desktop-portal-gnome
         echo pipewire
         echo swaybg
         ;;

@@ -5,7 +5,9 @@
 # must cost neither the code nor time: the keeper takes over. A manager that answers after the
 # hand-over has stopped waiting finds the keeper serving, and takes over from it. One that says
 # saved and then serves another text in place of the code, or lets the code go, loses it again:
-# the keeper takes it back from the very manager it was handed to.
+# the keeper takes it back from the very manager it was handed to. What the manager serves once
+# it has settled counts, also when it changes the text from the same window a moment after it
+# said saved (MODE later:MS, MS milliseconds after).
 # Usage: clipboard_manager.sh HUEVANE CLIPMANAGER
 source "$(dirname "$0")/lib.sh"
 need_tools Xvfb openbox xdotool xclip xprop xwininfo import convert
@@ -22,7 +24,8 @@ readonly CLOSING_LIMIT_MS=3000
 run_with_manager() {
     local mode=$1 swatch=$2 rgb=$3 code=$4
     : >"$WORK/manager.log"
-    spawn "$manager_binary" "$mode" >"$WORK/manager.log" 2>&1
+    # shellcheck disable=SC2086 # later:MS is the mode and its argument
+    spawn "$manager_binary" ${mode/:/ } >"$WORK/manager.log" 2>&1
     manager=$!
     manager_ready() { grep -qx ready "$WORK/manager.log"; }
     wait_for "the clipboard manager ($mode) to own CLIPBOARD_MANAGER" manager_ready
@@ -85,6 +88,8 @@ liar    3  128 0   0   #800000 keeper  said_saved
 swap    11 255 0   0   #FF0000 keeper  swapped
 blank   13 255 255 0   #FFFF00 keeper  blanked
 drop    15 255 0   255 #FF00FF keeper  dropped
+later:100 12 0 255 0   #00FF00 keeper  changed
+later:149 14 0 0   255 #0000FF keeper  changed
 clipman 4  0   128 0   #008000 keeper  -
 ROWS
 

@@ -13,6 +13,10 @@
 //                    empty text
 //          drop      fetches the text, takes CLIPBOARD, says saved, and lets CLIPBOARD go as
 //                    soon as it has served the text once
+//          later MS  fetches the text, takes CLIPBOARD, says saved, serves the text, and from
+//                    MS milliseconds after it said saved serves another ("changed") from the
+//                    same window, taking nothing anew; a request it reads after that moment
+//                    gets the other text, however late it reads it
 //          refuse    refuses
 //          mute      never answers
 //          clipman   never answers, and calls itself xfce4-clipman in its WM_CLASS
@@ -27,13 +31,17 @@
 
 #include "xcbsupport.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
 
 namespace {
 
@@ -94,8 +102,25 @@ void notify(const xcb_selection_request_event_t &request, xcb_atom_t property)
     Xcb::notifySelection(connection, request, property);
 }
 
-enum class Mode { Save, After, Late, Liar, Swap, Blank, Drop, Refuse, Mute, Clipman, Copy, Grab };
+enum class Mode {
+    Save,
+    After,
+    Late,
+    Liar,
+    Swap,
+    Blank,
+    Drop,
+    Later,
+    Refuse,
+    Mute,
+    Clipman,
+    Copy,
+    Grab
+};
 Mode mode = Mode::Save;
+// In mode later: how long after "saved" the text changes, and when it does.
+int laterMs = 0;
+std::optional<std::chrono::steady_clock::time_point> changeAt;
 
 bool haveText = false;
 // In mode after: the window that asked us to save, whose end we wait for.
@@ -177,8 +202,37 @@ void saveTargets(const xcb_selection_request_event_t &request,
     // The current time rather than the request's: a stale stamp would make the server ignore
     // us silently, and the test would then blame the application.
     xcb_set_selection_owner(connection, window, CLIPBOARD, XCB_CURRENT_TIME);
+    // Counted from before the answer leaves, so that whoever acts on the answer acts later.
+    if (mode == Mode::Later)
+        changeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(laterMs);
     sayDone();
     say("saved %s", text);
+}
+
+// In mode later, once its moment has come: the text changes before anything else is answered.
+void changeWhenDue()
+{
+    if (changeAt && std::chrono::steady_clock::now() >= *changeAt) {
+        changeAt.reset();
+        savedText = "changed";
+        say("changed");
+    }
+}
+
+// The next event; while a change is due, the wait ends at its moment to make it.
+xcb_generic_event_t *nextEvent()
+{
+    while (changeAt) {
+        if (xcb_generic_event_t *event = xcb_poll_for_event(connection))
+            return event;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            *changeAt - std::chrono::steady_clock::now());
+        pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
+        if (left.count() > 0)
+            ::poll(&readable, 1, int(left.count()) + 1);
+        changeWhenDue();
+    }
+    return xcb_wait_for_event(connection);
 }
 
 void serve(const xcb_selection_request_event_t &request)
@@ -289,6 +343,11 @@ int main(int argc, char **argv)
         haveText = true;
         known = true;
     }
+    if (word == "later" && argc == 3) {
+        mode = Mode::Later;
+        laterMs = std::atoi(argv[2]);
+        known = laterMs > 0;
+    }
     int grabSeconds = 0;
     if (word == "grab" && argc == 3) {
         mode = Mode::Grab;
@@ -298,8 +357,8 @@ int main(int argc, char **argv)
     if (!known) {
         std::fprintf(
             stderr,
-            "usage: clipmanager [save | after | late | liar | swap | blank | drop | refuse | "
-            "mute | clipman] | copy TEXT | grab SECONDS\n");
+            "usage: clipmanager [save | after | late | liar | swap | blank | drop | later MS | "
+            "refuse | mute | clipman] | copy TEXT | grab SECONDS\n");
         return 64;
     }
 
@@ -355,10 +414,11 @@ int main(int argc, char **argv)
             event = later.front();
             later.erase(later.begin());
         } else {
-            event = xcb_wait_for_event(connection);
+            event = nextEvent();
         }
         if (!event)
             break;
+        changeWhenDue();
         handle(event, later);
         std::free(event);
     }

@@ -319,6 +319,17 @@ public:
         return owner(clipboard) == m_window;
     }
 
+    // Replaces our window by a new one: peers that watch the window which asked them something
+    // see it go.
+    void renewWindow()
+    {
+        if (!ok())
+            return;
+        xcb_destroy_window(m_connection, m_window);
+        m_window = makeWindow();
+        xcb_flush(m_connection);
+    }
+
     // The server's time now, as a change to our own window's property reports it. The
     // property is one nobody else writes: appending to one of another type is an error, and
     // then no change is reported.
@@ -455,12 +466,14 @@ bool qtBelievesItOwns()
 // Brings Qt's cached ownership in line with the server, so that Qt's own hand-over as its
 // clipboard goes does not wait for a manager on behalf of a text that is no longer ours. The
 // loss Qt is told of is dated now, after any save, so that Qt does not take it for stale.
-void letQtForget(Link &link)
+// With whileOwning, Qt is told so although the server still names its window: the manager
+// has the text, and takes the clipboard over once Qt's window has gone.
+void letQtForget(Link &link, bool whileOwning = false)
 {
     if (!qtBelievesItOwns())
         return;
-    const xcb_window_t owner = link.owner(link.clipboard);
-    if (owner == XCB_NONE || createdByQt(owner))
+    const xcb_window_t owner = whileOwning ? XCB_NONE : link.owner(link.clipboard);
+    if (!whileOwning && (owner == XCB_NONE || createdByQt(owner)))
         return;
     if (g_qtOwner != XCB_NONE)
         link.tellQtItLost(g_qtOwner, link.now());
@@ -624,7 +637,32 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
     const SaveAnswer answer = askToSave(link, manager, qtWindow, time);
     if (link.unanswered())
         return givenUp();
-    if (answer.saved && !keeperProgram.isEmpty()) {
+    QString keeperFailure = QStringLiteral("huevane-keeper is not installed");
+    if (answer.saved && !keeperProgram.isEmpty() && answer.fetched
+        && link.owner(link.clipboard) == qtWindow) {
+        // The manager has the text, and may take the clipboard over only once the window that
+        // asked it to save has gone: that window goes now, Qt lets go of what it owns, and the
+        // keeper watches the manager settle in the background.
+        link.renewWindow();
+        const KeeperRun run = runClipboardKeeper({keeperProgram,
+                                                  QStringLiteral("--await"),
+                                                  QString::number(manager),
+                                                  QString::number(qtWindow)},
+                                                 text,
+                                                 keeperMs);
+        const bool ended = run.failure.isEmpty();
+        if (ended && (run.exitCode == keeperHolds || run.exitCode == keeperWatches)) {
+            letQtForget(link, true);
+            return {Outcome::Kept, {}, run.exitCode == keeperHolds};
+        }
+        if (ended && run.exitCode == keeperSuperseded) {
+            letQtForget(link);
+            return {Outcome::Superseded, {}};
+        }
+        keeperFailure
+            = ended ? QStringLiteral("huevane-keeper failed (exit status %1)").arg(run.exitCode)
+                    : run.failure;
+    } else if (answer.saved && !keeperProgram.isEmpty()) {
         // The manager said it saved: the keeper watches it settle, in the background, and
         // takes the clipboard from Qt meanwhile where the manager has not taken it yet.
         return keptBy(link,
@@ -644,7 +682,7 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
             letQtForget(link);
             return {Outcome::Kept, {}};
         }
-        return lost(link, time, QStringLiteral("huevane-keeper is not installed"));
+        return lost(link, time, keeperFailure);
     }
     // No manager runs, or it did not take the text: the keeper takes over. Dated as Qt's
     // ownership, the keeper gives way to a copy made since. But the manager we asked is no

@@ -1,6 +1,6 @@
-// huevane-keeper [--watch MANAGER] TIME: serves the text on its standard input as the X
-// clipboard after the program that copied it has gone, until another program takes the
-// clipboard or the X server goes away.
+// huevane-keeper [--watch MANAGER] TIME, or huevane-keeper --await MANAGER PROGRAM: serves
+// the text on its standard input as the X clipboard after the program that copied it has gone,
+// until another program takes the clipboard or the X server goes away.
 //
 // TIME is the server timestamp at which the program took the clipboard (0: now). Taking it
 // over with that stamp lets any later copy win: the X server ignores an ownership change dated
@@ -11,11 +11,15 @@
 // drops the text, or serves another (blank, swapped, changed) within a short settle: what the
 // manager serves once the settle has passed is what counts. Once it has passed with the
 // manager serving the text, the keeper ends; if the keeper holds the clipboard then, it serves
-// on as without --watch.
+// on as without --watch. With --await the manager has fetched the text, and the program, whose
+// window PROGRAM still owns the clipboard, leaves it to the manager, which may take it only
+// once the program has gone: the keeper watches as with --watch, but takes nothing from the
+// program.
 //
 // The process the caller starts ends as soon as the outcome is known:
 //   0   the clipboard is ours; a background process of this session now serves it
-//   3   (--watch) the manager holds the clipboard; a background process watches it settle
+//   3   (--watch, --await) the manager or the program holds the clipboard; a background
+//       process watches the manager settle
 //   2   a newer owner holds the clipboard, so there was nothing left to keep
 //   1   the clipboard could not be taken (no X server, no memory, ...)
 //   64  a wrong command line
@@ -151,6 +155,9 @@ public:
     // For --watch: takes the clipboard dated `time` where the program still holds it, and
     // where the manager whose window is `manager` holds it, leaves it there (Watching).
     Status takeFromProgram(xcb_timestamp_t time, xcb_window_t manager);
+    // For --await: watches `manager` take the clipboard over from the program's window
+    // `program`.
+    Status awaitManager(xcb_window_t manager, xcb_window_t program);
     // For --watch, in the background: watches the manager until the settle has passed, taking
     // the clipboard back where the manager drops the text or serves another. True when the
     // keeper holds the clipboard at the end, and serves on.
@@ -183,8 +190,8 @@ private:
     // Whether two resources were made by the same client: ids share their client's base.
     bool sameClient(xcb_window_t a, xcb_window_t b) const;
     // Who serves the clipboard now, taking it back where the manager has let it go or, when
-    // readBack, serves another text.
-    Verdict look(bool readBack);
+    // readBack, serves another text. Until `settled`, the program's window may hold it still.
+    Verdict look(bool readBack, bool settled = false);
     // Answers what came while the clipboard was ours, once it is another's.
     void finish();
     void queue(const Request &request);
@@ -227,6 +234,8 @@ private:
     bool m_holding = false;
     // In watch mode: the manager's window, and when its settle has passed.
     xcb_window_t m_manager = XCB_NONE;
+    // With --await: the program's window, which holds the clipboard until the program goes.
+    xcb_window_t m_program = XCB_NONE;
     std::chrono::steady_clock::time_point m_settled;
 };
 
@@ -271,10 +280,12 @@ void Keeper::internAtoms()
 
 Status Keeper::take(xcb_timestamp_t time)
 {
-    m_window = Xcb::createHiddenWindow(m_connection);
-    if (m_window == XCB_NONE)
-        return Failed;
-    internAtoms();
+    if (m_window == XCB_NONE) {
+        m_window = Xcb::createHiddenWindow(m_connection);
+        if (m_window == XCB_NONE)
+            return Failed;
+        internAtoms();
+    }
     if (m_atoms.clipboard == XCB_NONE)
         return Failed;
     // A stamp of our own, so that TIMESTAMP has an answer and stale requests can be told.
@@ -297,13 +308,49 @@ Status Keeper::takeFromProgram(xcb_timestamp_t time, xcb_window_t manager)
 {
     m_manager = manager;
     m_settled = std::chrono::steady_clock::now() + managerSettles;
-    // Dated as the program's ownership, the take fails once the manager, or anyone, has
-    // taken the clipboard since.
+    // Dated as the program's ownership, the take fails once anyone has taken the clipboard
+    // since, but not always where the manager has: one that dates its take as the request to
+    // save, which carries the program's date, would lose it to ours. It is asked first.
+    m_window = Xcb::createHiddenWindow(m_connection);
+    if (m_window == XCB_NONE)
+        return Failed;
+    internAtoms();
+    if (m_atoms.clipboard != XCB_NONE
+        && sameClient(Xcb::selectionOwner(m_connection, m_atoms.clipboard), manager)) {
+        m_time = time;
+        m_requestLimit = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4;
+        return Watching;
+    }
     const Status taken = take(time);
     if (taken == Holding || m_time == XCB_CURRENT_TIME || m_atoms.clipboard == XCB_NONE)
         return taken == Holding ? Holding : Failed;
     // No read-back here: the program waits for this process, and a manager may be slow to
     // serve. The watch in the background reads it.
+    switch (look(false)) {
+    case Verdict::Ours:
+        return Holding;
+    case Verdict::Manager:
+        return Watching;
+    case Verdict::Newer:
+        return Superseded;
+    case Verdict::Failed:
+        break;
+    }
+    return Failed;
+}
+
+Status Keeper::awaitManager(xcb_window_t manager, xcb_window_t program)
+{
+    m_manager = manager;
+    m_program = program;
+    m_settled = std::chrono::steady_clock::now() + managerSettles;
+    m_window = Xcb::createHiddenWindow(m_connection);
+    if (m_window == XCB_NONE)
+        return Failed;
+    internAtoms();
+    m_requestLimit = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4;
+    if (m_atoms.clipboard == XCB_NONE)
+        return Failed;
     switch (look(false)) {
     case Verdict::Ours:
         return Holding;
@@ -435,7 +482,7 @@ bool Keeper::ownerServesOurText()
            == m_text;
 }
 
-Keeper::Verdict Keeper::look(bool readBack)
+Keeper::Verdict Keeper::look(bool readBack, bool settled)
 {
     if (m_holding)
         return Verdict::Ours;
@@ -446,6 +493,10 @@ Keeper::Verdict Keeper::look(bool readBack)
         m_holding = true;
         return Verdict::Ours;
     }
+    // The program no longer serves what it still owns: it lets the manager take it over once
+    // it has gone, and the keeper takes it only should the manager not have by the end.
+    if (sameClient(owner, m_program))
+        return settled ? (takeNow() ? Verdict::Ours : Verdict::Failed) : Verdict::Manager;
     // Anyone but the manager is a newer copy, which wins.
     if (owner != XCB_NONE && !sameClient(owner, m_manager))
         return Verdict::Newer;
@@ -486,7 +537,7 @@ bool Keeper::watch()
     }
     // What the manager serves once it has settled is what counts.
     if (verdict == Verdict::Manager)
-        verdict = look(true);
+        verdict = look(true, true);
     if (verdict == Verdict::Ours)
         return true;
     finish();
@@ -790,14 +841,20 @@ void Keeper::serve()
 // The keeper's whole run; main() turns a text too big to hold into the status that says so.
 int run(int argc, char **argv)
 {
-    const bool watching = argc == 4 && std::strcmp(argv[1], "--watch") == 0;
-    const std::optional<xcb_timestamp_t> time = argc == 2  ? parseNumber(argv[1])
-                                                : watching ? parseNumber(argv[3])
-                                                           : std::nullopt;
+    const bool taking = argc == 4 && std::strcmp(argv[1], "--watch") == 0;
+    const bool awaiting = argc == 4 && std::strcmp(argv[1], "--await") == 0;
+    const bool watching = taking || awaiting;
+    // Without --watch, TIME; with --watch TIME, with --await the program's window.
+    const std::optional<uint32_t> number = argc == 2  ? parseNumber(argv[1])
+                                           : watching ? parseNumber(argv[3])
+                                                      : std::nullopt;
     const std::optional<xcb_window_t> manager
         = watching ? parseNumber(argv[2]) : std::optional<xcb_window_t>(XCB_NONE);
-    if (!time || !manager || (watching && *manager == XCB_NONE)) {
-        std::fprintf(stderr, "usage: huevane-keeper [--watch MANAGER] TIME < TEXT\n");
+    if (!number || !manager || (watching && *manager == XCB_NONE)
+        || (awaiting && *number == XCB_NONE)) {
+        std::fprintf(stderr,
+                     "usage: huevane-keeper [--watch MANAGER] TIME < TEXT\n"
+                     "       huevane-keeper --await MANAGER PROGRAM < TEXT\n");
         return Usage;
     }
     closeInheritedDescriptors();
@@ -811,7 +868,9 @@ int run(int argc, char **argv)
     if (xcb_connection_has_error(connection))
         return Failed;
     Keeper keeper(connection, std::move(text));
-    const Status status = watching ? keeper.takeFromProgram(*time, *manager) : keeper.take(*time);
+    const Status status = awaiting ? keeper.awaitManager(*manager, *number)
+                          : taking ? keeper.takeFromProgram(*number, *manager)
+                                   : keeper.take(*number);
     if (status != Holding && status != Watching) {
         xcb_disconnect(connection);
         return status;

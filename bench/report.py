@@ -119,6 +119,10 @@ def main():
 
     # The program alone against managers of each kind, and with a server that answers nobody.
     kinds = (("manager-after", "manager takes over when the asker goes", 50),
+             ("manager-swap", "manager saves, then serves another text", 50),
+             ("manager-blank", "manager says saved, then serves an empty text", 50),
+             ("manager-drop", "manager saves, then lets the code go", 50),
+             ("manager-later:149", "manager saves, changes its text 149 ms later", 50),
              ("manager-clipman", "manager known never to answer", 50),
              ("manager-liar", "manager says saved, fetched nothing", 50),
              ("manager-refuse", "manager refuses", 50),

@@ -80,7 +80,8 @@ start_server() {
         local mode=save
         [[ $1 == manager:* ]] && mode=${1#manager:}
         rm -f "$work/manager.out"
-        "$build/bench/bench_clipmanager" "$mode" >"$work/manager.out" 2>&1 &
+        # shellcheck disable=SC2086 # later:MS is the mode and its argument
+        "$build/bench/bench_clipmanager" ${mode/:/ } >"$work/manager.out" 2>&1 &
         server_pids+=("$!")
         for ((i = 0; i < 400; i++)); do
             grep -q ready "$work/manager.out" 2>/dev/null && break
@@ -140,7 +141,7 @@ for ((run = 0; run <= runs; run++)); do
             measure product "$series" none "${idle[@]}" --copy "$copy_at" -- "$product"
             [[ $only == all ]] && measure product-nobus "$series" none --idle 0 -- "$product"
             measure product-manager "$series" manager --idle 0 --copy "$copy_at" -- "$product"
-            for mode in after clipman liar refuse mute; do
+            for mode in after swap blank drop later:149 clipman liar refuse mute; do
                 measure "product-manager-$mode" "$series" "manager:$mode" --idle 0 \
                     --copy "$copy_at" -- "$product"
             done

@@ -14,6 +14,22 @@ namespace Huevane {
 namespace {
 
 const QLatin1String threadFailed("QThread::start: Thread creation error");
+const QLatin1String waylandBroke("The Wayland connection broke");
+const QLatin1String waylandFailed("The Wayland connection experienced a fatal error: ");
+
+// What Qt's message says of a Wayland connection that broke, after which Qt ends the process;
+// null for any other message.
+QString waylandEnded(const QString &message, const QString &wayland)
+{
+    if (message.startsWith(waylandBroke))
+        return QStringLiteral("the Wayland compositor at WAYLAND_DISPLAY=%1 broke the connection")
+            .arg(shownValue(wayland));
+    if (message.startsWith(waylandFailed))
+        return QStringLiteral("the connection to the Wayland compositor at WAYLAND_DISPLAY=%1 "
+                              "failed (%2)")
+            .arg(shownValue(wayland), shownValue(message.mid(waylandFailed.size()).trimmed()));
+    return {};
+}
 
 bool anyOf(const QString &text, std::initializer_list<const char *> phrases)
 {
@@ -111,6 +127,12 @@ void dropUnfitScaling()
         qunsetenv("QT_SCALE_FACTOR_ROUNDING_POLICY");
 }
 
+QString noCompositorAt(const QString &wayland)
+{
+    return QStringLiteral("no Wayland compositor answers at WAYLAND_DISPLAY=%1")
+        .arg(shownValue(wayland));
+}
+
 QString startFailureReason(const StartTrace &trace)
 {
     static const QRegularExpression missingPlugin(
@@ -124,6 +146,8 @@ QString startFailureReason(const StartTrace &trace)
 
     const QString &output = trace.libraryOutput;
     QStringList reasons;
+    if (trace.waylandSetAside)
+        reasons << noCompositorAt(trace.waylandDisplay);
     QString installed;
     bool noDisplayNamed = false;
     // The plugin that failed last has had its cause named: the "could not load" that follows
@@ -174,9 +198,11 @@ QString startFailureReason(const StartTrace &trace)
                                           "XDG_RUNTIME_DIR is not set or not valid")
                                .arg(shownValue(trace.waylandDisplay));
             } else {
-                reasons << QStringLiteral("no Wayland compositor answers at WAYLAND_DISPLAY=%1")
-                               .arg(shownValue(trace.waylandDisplay));
+                reasons << noCompositorAt(trace.waylandDisplay);
             }
+        } else if (const QString ended = waylandEnded(message.text, trace.waylandDisplay);
+                   !ended.isNull()) {
+            reasons << ended;
         } else if ((match = unloadablePlugin.match(message.text)).hasMatch()) {
             if (!causeNamed)
                 reasons << QStringLiteral("the platform plugin \"%1\" cannot be loaded (a "
@@ -209,6 +235,8 @@ bool isStartNoise(QStringView line)
         "qt.qpa.plugin: Could not load the Qt platform plugin \"",
         "Failed to create wl_display (",
         "error: XDG_RUNTIME_DIR is invalid or not set in the environment.",
+        // Without EGL the Wayland platform draws into shared memory instead.
+        "qt.qpa.wayland: Failed to initialize EGL display ",
     };
     for (const char *remark : remarks) {
         if (line.startsWith(QLatin1String(remark)))
@@ -238,11 +266,14 @@ QByteArray withoutStartNoise(const QByteArray &output)
 
 bool endsStart(QtMsgType type, QStringView message)
 {
-    return type == QtFatalMsg || message.startsWith(threadFailed);
+    return type == QtFatalMsg || message.startsWith(threadFailed)
+           || message.startsWith(waylandBroke) || message.startsWith(waylandFailed);
 }
 
-QString lastLine(QtMsgType type, const QString &message)
+QString lastLine(QtMsgType type, const QString &message, const QString &wayland)
 {
+    if (const QString ended = waylandEnded(message, wayland); !ended.isNull())
+        return QStringLiteral("huevane: cannot go on: %1").arg(ended);
     if (message.startsWith(threadFailed))
         return QStringLiteral("huevane: cannot go on: a thread cannot be created (%1)")
             .arg(message.mid(threadFailed.size()).trimmed().remove(u'(').remove(u')'));

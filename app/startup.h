@@ -42,7 +42,12 @@ struct StartTrace
     QString libraryOutput;
     // WAYLAND_DISPLAY: Qt's message does not say which display it tried.
     QString waylandDisplay;
+    // The compositor there was taken off Qt's list before the start, as it did not answer as one.
+    bool waylandSetAside = false;
 };
+
+// The cause where nothing at WAYLAND_DISPLAY=`wayland` answers as a compositor.
+QString noCompositorAt(const QString &wayland);
 
 // The real cause of a failed start, for one line on stderr: "cannot open a window: " follows
 // it. Where several platforms were tried, each one's cause is named.
@@ -54,7 +59,7 @@ QString startFailedLine(const QString &reason);
 // Whether a line written while we started is one of the libraries' remarks on a start that
 // went well after all: a runtime directory Qt replaced, a fontconfig file that is missing while
 // fontconfig's built-in defaults serve, a platform on QT_QPA_PLATFORM's list that is not there
-// while a later one is. A start that works says nothing.
+// while a later one is, a Wayland compositor without EGL. A start that works says nothing.
 bool isStartNoise(QStringView line);
 
 // What of the output held back during a start that went well is passed on: all of it, less
@@ -62,12 +67,14 @@ bool isStartNoise(QStringView line);
 QByteArray withoutStartNoise(const QByteArray &output);
 
 // Whether a message logged during the start means the window can never be opened: a fatal
-// message, or a thread Qt could not start and goes on to wait for, for ever.
+// message, a thread Qt could not start and goes on to wait for, for ever, or a Wayland
+// connection that broke, after which Qt ends the process without another word.
 bool endsStart(QtMsgType type, QStringView message);
 
 // The line a message logged after the start ends the process with, without its newline; null
-// when the message is one to pass on as it is.
-QString lastLine(QtMsgType type, const QString &message);
+// when the message is one to pass on as it is. `wayland` is WAYLAND_DISPLAY, which Qt's message
+// on a broken connection does not name.
+QString lastLine(QtMsgType type, const QString &message, const QString &wayland);
 
 // Which display server a start that makes no progress waits for, by what QT_QPA_PLATFORM,
 // DISPLAY and WAYLAND_DISPLAY name, while Qt has not yet chosen a platform.

@@ -5,13 +5,19 @@
 
 namespace Colour {
 
-// Every swatch the table names has a preset.
+// Both ways: every row that selects a swatch names a preset's, and every preset has exactly one
+// such row (the rows are made from the presets; this holds a hand-written row to it too).
 static_assert([] {
     for (const Binding &binding : bindings) {
-        bool found = false;
-        for (const Preset &preset : presets)
-            found = found || preset.swatch == binding.control;
-        if (binding.operation == Operation::SelectSwatch && !found)
+        if (binding.operation == Operation::SelectSwatch && !findPreset(binding.control))
+            return false;
+    }
+    for (const Preset &preset : presets) {
+        int rows = 0;
+        for (const Binding &binding : bindings)
+            rows
+                += binding.operation == Operation::SelectSwatch && binding.control == preset.swatch;
+        if (rows != 1)
             return false;
     }
     return true;

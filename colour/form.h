@@ -2,9 +2,11 @@
 #pragma once
 
 #include "channels.h"
+#include "palette.h"
 #include "ramp.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -43,25 +45,35 @@ struct Binding
     std::string_view handler; // the handler's name: control plus event
 };
 
-// The complete event table: no other control, nor the window itself, has a handler. Each front-
-// end binds every row after all controls hold their start values, so building runs none.
-inline constexpr auto bindings = std::to_array<Binding>({
-    {"Shape2", Event::MouseDown, Operation::SelectSwatch, 0, "Shape2MouseDown"},
-    {"Shape3", Event::MouseDown, Operation::SelectSwatch, 0, "Shape3MouseDown"},
-    {"Shape4", Event::MouseDown, Operation::SelectSwatch, 0, "Shape4MouseDown"},
-    {"Shape5", Event::MouseDown, Operation::SelectSwatch, 0, "Shape5MouseDown"},
-    {"Shape6", Event::MouseDown, Operation::SelectSwatch, 0, "Shape6MouseDown"},
-    {"Shape7", Event::MouseDown, Operation::SelectSwatch, 0, "Shape7MouseDown"},
-    {"Shape8", Event::MouseDown, Operation::SelectSwatch, 0, "Shape8MouseDown"},
-    {"Shape9", Event::MouseDown, Operation::SelectSwatch, 0, "Shape9MouseDown"},
-    {"Shape10", Event::MouseDown, Operation::SelectSwatch, 0, "Shape10MouseDown"},
-    {"Shape11", Event::MouseDown, Operation::SelectSwatch, 0, "Shape11MouseDown"},
-    {"Shape12", Event::MouseDown, Operation::SelectSwatch, 0, "Shape12MouseDown"},
-    {"Shape13", Event::MouseDown, Operation::SelectSwatch, 0, "Shape13MouseDown"},
-    {"Shape14", Event::MouseDown, Operation::SelectSwatch, 0, "Shape14MouseDown"},
-    {"Shape15", Event::MouseDown, Operation::SelectSwatch, 0, "Shape15MouseDown"},
-    {"Shape16", Event::MouseDown, Operation::SelectSwatch, 0, "Shape16MouseDown"},
-    {"Shape17", Event::MouseDown, Operation::SelectSwatch, 0, "Shape17MouseDown"},
+// A handler's name, control plus event, made at compile time for the rows made from presets.
+struct HandlerName
+{
+    std::array<char, 24> text{};
+    std::size_t size = 0;
+
+    constexpr std::string_view view() const { return {text.data(), size}; }
+};
+
+constexpr HandlerName handlerNameOf(std::string_view control, std::string_view event)
+{
+    HandlerName name;
+    for (char c : control)
+        name.text[name.size++] = c;
+    for (char c : event)
+        name.text[name.size++] = c;
+    return name;
+}
+
+// Each swatch's mouse-down handler, one per preset, in the presets' order.
+inline constexpr auto swatchHandlers = [] {
+    std::array<HandlerName, presets.size()> names{};
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        names[i] = handlerNameOf(presets[i].swatch, "MouseDown");
+    return names;
+}();
+
+// The rows that are not a swatch's.
+inline constexpr auto controlBindings = std::to_array<Binding>({
     {"ScrollBar1", Event::Change, Operation::Refresh, 0, "ScrollBar1Change"},
     {"ScrollBar2", Event::Change, Operation::Refresh, 0, "ScrollBar2Change"},
     {"ScrollBar3", Event::Change, Operation::Refresh, 0, "ScrollBar3Change"},
@@ -73,6 +85,24 @@ inline constexpr auto bindings = std::to_array<Binding>({
     {"Button3", Event::MouseUp, Operation::DisableTimer, 2, "Button3MouseUp"},
     {"Button1", Event::Click, Operation::Export, 0, "Button1Click"},
 });
+
+// The complete event table: a row for every preset's swatch, made from the presets so that no
+// swatch can lack one, then the other controls' rows. No other control, nor the window itself,
+// has a handler. Each front-end binds every row after all controls hold their start values, so
+// building runs none.
+inline constexpr auto bindings = [] {
+    std::array<Binding, presets.size() + controlBindings.size()> rows{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        rows[at++] = {presets[i].swatch,
+                      Event::MouseDown,
+                      Operation::SelectSwatch,
+                      0,
+                      swatchHandlers[i].view()};
+    for (const Binding &binding : controlBindings)
+        rows[at++] = binding;
+    return rows;
+}();
 
 // What the table's operations need of the window.
 class FormOperations

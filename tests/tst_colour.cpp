@@ -781,7 +781,9 @@ void codesReadFromText()
     }
     Case test("code from text: NUL inside, text beyond its bound");
     EQUAL(test, readColourCode(std::string_view("#FF8000\0", 8)).has_value(), false);
-    EQUAL(test, readColourCode(std::string_view("#FF\0000", 7)).has_value(), false);
+    // Spelled out: in a literal, "\0000" is a NUL and one "0".
+    const char nulInside[] = {'#', 'F', 'F', '\0', '0', '0', '0'};
+    EQUAL(test, readColourCode(std::string_view(nulInside, sizeof nulInside)).has_value(), false);
     std::string padded = std::string(longestCodeText - 7, ' ') + "#FF8000";
     EQUAL(test, readColourCode(padded).has_value(), true);
     EQUAL(test, readColourCode(padded + " ").has_value(), false);
@@ -875,7 +877,7 @@ void takingInIsASwatchPress()
             Fixture pasted;
             pasted.start(start[0], start[1], start[2]);
             EQUAL(test,
-                  takeInText(" " + formatColourCode(preset.red, preset.green, preset.blue),
+                  takeInText(formatColourCode(preset.red, preset.green, preset.blue) + "\n",
                              pasted.channels(),
                              pasted.outputs()),
                   true);

@@ -30,6 +30,7 @@ class TestStartup : public QObject
 private slots:
     void cause_data();
     void cause();
+    void waylandLeftOut();
     void noise_data();
     void noise();
     void shown_data();
@@ -150,6 +151,34 @@ void TestStartup::cause()
     QVERIFY(!found.contains(u'\n'));
 }
 
+// Wayland left out of the start: set aside before Qt was asked, or broken once Qt had it, after
+// which Qt ends the process itself. Either way the line names the compositor as well.
+void TestStartup::waylandLeftOut()
+{
+    Huevane::StartTrace trace;
+    trace.waylandDisplay = QStringLiteral("wayland-9");
+    trace.waylandSetAside = true;
+    trace.messages
+        = {{QStringLiteral("qt.qpa.xcb"), QStringLiteral("could not connect to display :55")},
+           {QStringLiteral("default"), noPlugin}};
+    QCOMPARE(Huevane::startFailureReason(trace),
+             "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-9; no X server answers at "
+             "DISPLAY=:55");
+
+    const QString broke
+        = QStringLiteral("The Wayland connection broke. Did the Wayland compositor die?");
+    const QString failed = QStringLiteral(
+        "The Wayland connection experienced a fatal error: Value too large for defined data type");
+    trace.waylandSetAside = false;
+    trace.messages = {{QString(), broke}};
+    QCOMPARE(Huevane::startFailureReason(trace),
+             "the Wayland compositor at WAYLAND_DISPLAY=wayland-9 broke the connection");
+    trace.messages = {{QString(), failed}};
+    QCOMPARE(Huevane::startFailureReason(trace),
+             "the connection to the Wayland compositor at WAYLAND_DISPLAY=wayland-9 failed (Value "
+             "too large for defined data type)");
+}
+
 void TestStartup::noise_data()
 {
     QTest::addColumn<QString>("line");
@@ -164,6 +193,8 @@ void TestStartup::noise_data()
         << "Fontconfig error: Cannot load default config file: No such file: (null)" << true;
     QTest::newRow("a platform on the list that is not there")
         << "qt.qpa.plugin: Could not find the Qt platform plugin \"bogus\" in \"\"" << true;
+    QTest::newRow("a compositor without EGL")
+        << "qt.qpa.wayland: Failed to initialize EGL display 3001" << true;
     QTest::newRow("Wayland tried first, no compositor")
         << "Failed to create wl_display (No such file or directory)" << true;
     QTest::newRow("a protocol trace")
@@ -321,6 +352,10 @@ void TestStartup::lastLine_data()
         << "huevane: cannot go on: a thread cannot be created (Resource temporarily unavailable)";
     QTest::newRow("a fatal message") << int(QtFatalMsg) << "cannot mix incompatible Qt library"
                                      << "huevane: cannot mix incompatible Qt library";
+    QTest::newRow("a Wayland connection that broke")
+        << int(QtWarningMsg) << "The Wayland connection broke. Did the Wayland compositor die?"
+        << "huevane: cannot go on: the Wayland compositor at WAYLAND_DISPLAY=wayland-9 broke "
+           "the connection";
     QTest::newRow("a warning passes") << int(QtWarningMsg) << "QPainter::begin: x" << QString();
 }
 
@@ -329,7 +364,7 @@ void TestStartup::lastLine()
     QFETCH(int, type);
     QFETCH(QString, message);
     QFETCH(QString, line);
-    const QString found = Huevane::lastLine(QtMsgType(type), message);
+    const QString found = Huevane::lastLine(QtMsgType(type), message, QStringLiteral("wayland-9"));
     QCOMPARE(found, line);
     QCOMPARE(found.isNull(), line.isNull());
     QCOMPARE(Huevane::endsStart(QtMsgType(type), message), !line.isNull());

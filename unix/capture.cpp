@@ -1,6 +1,7 @@
 // Start-up output held in memory, the stall watchdog, the termination signals, the closing bound.
 #include "unixstart.h"
 
+#include "compositorsocket.h"
 #include "sessionbus.h"
 #include "startup.h"
 
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -29,6 +31,9 @@ namespace {
 
 // Messages are held back while this is set; see StartupCapture.
 bool g_starting = false;
+// Qt's Wayland platform logs from its event thread too (a connection that broke), while the
+// start goes on in the main thread: one message at a time, and none while the capture ends.
+std::recursive_mutex g_captureLock;
 QList<StartMessage> g_startMessages;
 int g_realStderr = -1;  // the process's own standard error while fd 2 points at the capture
 int g_captureFile = -1; // where fd 2 points meanwhile
@@ -178,6 +183,7 @@ QByteArray endCapture()
     trace.messages.append(fatal);
     trace.libraryOutput = QString::fromLocal8Bit(endCapture());
     trace.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+    trace.waylandSetAside = CompositorSocket::foundUnusable();
     printLine(startFailedLine(startFailureReason(trace)));
     std::fflush(stderr);
     std::_Exit(startFailedStatus);
@@ -185,6 +191,7 @@ QByteArray endCapture()
 
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    const std::lock_guard lock(g_captureLock);
     if (g_starting) {
         const StartMessage entry{QString::fromLatin1(context.category ? context.category : ""),
                                  message};
@@ -195,9 +202,9 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         printLine(qFormatLogMessage(type, context, message));
         return;
     }
-    // A fatal message, or a thread Qt could not start and waits for, for ever: the process
-    // cannot work.
-    const QString last = lastLine(type, message);
+    // A fatal message, a thread Qt could not start and waits for, for ever, or a Wayland
+    // connection that broke: the process cannot work.
+    const QString last = lastLine(type, message, qEnvironmentVariable("WAYLAND_DISPLAY"));
     if (!last.isNull()) {
         printLine(last);
         std::fflush(stderr);
@@ -209,6 +216,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 // The start is over: the window is up, or its failure is about to be reported.
 void endStart(bool passAll)
 {
+    const std::lock_guard lock(g_captureLock);
     if (!g_starting)
         return;
     if (g_guarded) {
@@ -255,9 +263,13 @@ StartupCapture::StartupCapture()
         action.sa_handler = onAlarm;
         ::sigaction(SIGALRM, &action, nullptr);
     }
-    setStallLine(silentServer(qEnvironmentVariable("QT_QPA_PLATFORM"),
-                              qEnvironmentVariable("DISPLAY"),
-                              qEnvironmentVariable("WAYLAND_DISPLAY")));
+    QString silent = silentServer(qEnvironmentVariable("QT_QPA_PLATFORM"),
+                                  qEnvironmentVariable("DISPLAY"),
+                                  qEnvironmentVariable("WAYLAND_DISPLAY"));
+    if (CompositorSocket::foundUnusable())
+        silent = noCompositorAt(qEnvironmentVariable("WAYLAND_DISPLAY")) + QStringLiteral("; ")
+                 + silent;
+    setStallLine(silent);
     g_idleSeconds = 0;
     g_lastCpuMs = cpuMilliseconds();
     armTimer(1000, 1000);

@@ -1,23 +1,18 @@
 // The process made fit to start: standard streams, descriptors, and what Qt will try first.
 #include "unixstart.h"
 
+#include "compositorsocket.h"
 #include "sessionbus.h"
 #include "startup.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QList>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace Huevane {
@@ -39,49 +34,16 @@ int openDescriptors(rlim_t limit)
     return open;
 }
 
-// How long a compositor may take to answer the first request of a new client before the start
+// How long a compositor may take to answer a new client's two round trips before the start
 // goes to X instead: one that answers at all does so in milliseconds.
 constexpr int waylandAnswerMs = 250;
 
-// Whether a compositor listens at `path` and leaves a new client's first round trip unanswered
-// for `ms` (stopped, or a stale nested session's socket held by a process that does not serve
-// it). Spoken on the socket directly, so that a start on X loads nothing of Wayland. Nothing
-// listening is not wedged: libwayland then fails at once, and Qt moves on by itself.
-bool waylandWedged(const QByteArray &path, int ms)
-{
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= qsizetype(sizeof address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    bool wedged = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
-        // wl_display.sync (object 1, opcode 0, 12 bytes) for a new callback, object 2: the
-        // compositor answers with the callback's "done".
-        const std::uint32_t sync[] = {1, (12U << 16) | 0U, 2};
-        if (::send(fd, sync, sizeof sync, MSG_NOSIGNAL) == ssize_t(sizeof sync)) {
-            pollfd answer{fd, POLLIN, 0};
-            const QDeadlineTimer deadline(ms);
-            int ready;
-            do {
-                ready = ::poll(&answer, 1, int(deadline.remainingTime()));
-            } while (ready < 0 && errno == EINTR);
-            wedged = ready == 0;
-        }
-    } else {
-        // A listener so far behind that its queue of new connections is full.
-        wedged = errno == EAGAIN;
-    }
-    ::close(fd);
-    return wedged;
-}
-
 // Qt tries the platforms on its list in turn, and the Wayland one waits for ever on a
-// compositor that accepted the connection; behind it, on the same list, an X server that works
-// would never be asked. Such a compositor is taken off the list before Qt starts.
+// compositor that accepted the connection, ends the process without a word on one that breaks
+// it, and has libwayland print a name too long for a socket; behind it, on the same list, an X
+// server that works would never be asked. So Wayland is taken off the list before Qt starts
+// unless the compositor answers as one (a stopped compositor, a stale nested session's socket,
+// a program that is none, a missing socket: all the same to a user who has X).
 void keepWaylandFromBlockingX()
 {
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
@@ -105,10 +67,10 @@ void keepWaylandFromBlockingX()
     }
     if (!waylandFirst || !x11)
         return;
-    const QByteArray path
-        = wayland.startsWith('/') ? wayland : qgetenv("XDG_RUNTIME_DIR") + '/' + wayland;
-    if (waylandWedged(path, waylandAnswerMs))
+    if (!CompositorSocket::ask(CompositorSocket::displayPath(), waylandAnswerMs)) {
+        CompositorSocket::rememberUnusable();
         qputenv("QT_QPA_PLATFORM", kept.join(';'));
+    }
 }
 
 } // namespace

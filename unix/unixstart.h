@@ -18,7 +18,8 @@ void protectStandardStreams();
 // keeps the session bus from being started on our behalf where there is none (sessionbus.h).
 // Drops Qt's scale and DPI variables that scaleProblem() rejects, one line each, and the rounding
 // policy when Qt knows no such policy. And where Qt would try a Wayland compositor before the X
-// server, one that accepts the connection and never answers does not keep the window from X.
+// server, a socket that does not answer as a compositor (silent, closed, talking garbage, full)
+// does not keep the window from X, and the close does not ask it again.
 bool prepareProcess();
 
 // How many descriptors a whole run takes beyond those we were started with, with room to spare.

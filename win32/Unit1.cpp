@@ -26,6 +26,48 @@ constexpr wchar_t applicationClass[] = L"HuevaneApplication";
 constexpr DWORD formStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD formExStyle = 0;
 
+// What the form posts itself, and the timer of a paste.
+constexpr UINT afterFirstPaintMessage = WM_APP + 1;
+constexpr UINT pasteAnswerMessage = WM_APP + 2;
+constexpr UINT droppedTextMessage = WM_APP + 3;
+constexpr UINT pickEndMessage = WM_APP + 4;
+constexpr UINT_PTR pasteTimer = 3;
+// How long a paste waits for the clipboard's owner to give its text. Long enough for any owner
+// that answers at all (an X program through Wine's bridge, a 10 MB text), short enough that a
+// paste never lands as a surprise long after the key.
+constexpr UINT pasteBound = 2000;
+
+Colour::Key keyOf(WPARAM key)
+{
+    switch (key) {
+    case 'V':
+        return Colour::Key::V;
+    case 'P':
+        return Colour::Key::P;
+    case VK_LEFT:
+        return Colour::Key::Left;
+    case VK_RIGHT:
+        return Colour::Key::Right;
+    case VK_UP:
+        return Colour::Key::Up;
+    case VK_DOWN:
+        return Colour::Key::Down;
+    case VK_RETURN:
+        return Colour::Key::Enter;
+    case VK_SPACE:
+        return Colour::Key::Space;
+    case VK_ESCAPE:
+        return Colour::Key::Escape;
+    default:
+        return Colour::Key::Other;
+    }
+}
+
+Colour::Modifiers heldModifiers()
+{
+    return {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
+}
+
 std::unique_ptr<TControl> makeControl(const Layout::Control &row)
 {
     switch (row.kind) {
@@ -100,6 +142,9 @@ void TForm1::destroyWindows() noexcept
     m_destroying = true;
     // From here on a reader's objects answer that the form is gone, and no window hands out more.
     m_accessibility.detach();
+    m_pickWindow.reset();
+    m_tooltips.detach();
+    m_dropTarget.detach();
     // Destroying the window cuts a held press short; that release must reach no handler of a
     // form that is half gone: the event table ends here.
     for (const Colour::Binding &binding : Colour::bindings) {
@@ -268,6 +313,7 @@ void TForm1::applyScale(int dpi)
         const wchar_t *face = l.face ? l.face : Layout::windowFace;
         control->applyScale(scale, m_fonts.get(face, l.fontHeight, l.bold, scale));
     }
+    m_tooltips.place();
 }
 
 // The frame at the layout's place for this scale, kept inside its monitor's work area.
@@ -336,6 +382,8 @@ int TForm1::focusIndex(HWND window) const
 
 bool TForm1::preTranslate(const MSG &message)
 {
+    if (takeKey(message))
+        return true;
     if (message.message != WM_KEYDOWN)
         return false;
     const int index = focusIndex(message.hwnd);
@@ -387,6 +435,37 @@ LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_PAINT:
         paintGraphics();
+        if (!m_painted) {
+            m_painted = true;
+            PostMessageW(m_handle, afterFirstPaintMessage, 0, 0);
+        }
+        return 0;
+    case afterFirstPaintMessage:
+        afterFirstPaint();
+        return 0;
+    case pasteAnswerMessage:
+        pasteAnswered(wParam, lParam);
+        return 0;
+    case droppedTextMessage: {
+        const std::string text = Huevane::DropTarget::textOf(lParam);
+        Huevane::guarded([&] { takeInText(text, "drop"); });
+        return 0;
+    }
+    case pickEndMessage:
+        pickEnded(wParam, lParam);
+        return 0;
+    case WM_SETCURSOR:
+        // The pointer is over the window, or one of its controls, for the first time: now the
+        // tooltips are worth their library.
+        if (!m_tooltipsTried) {
+            m_tooltipsTried = true;
+            Huevane::trace(m_tooltips.attach(m_handle, m_controls) ? "tooltips on"
+                                                                   : "tooltips off");
+        }
+        return platformMessage(message, wParam, lParam);
+    case WM_NOTIFY:
+        if (const char *tool = m_tooltips.shownTool(*reinterpret_cast<const NMHDR *>(lParam)))
+            Huevane::trace(std::string("tooltip ") + tool);
         return 0;
     // The class has no double clicks: the second press of one arrives as a press.
     case WM_LBUTTONDOWN:
@@ -410,6 +489,8 @@ LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)
             m_timer1.tick();
         else if (wParam == m_timer2.id())
             m_timer2.tick();
+        else if (wParam == pasteTimer)
+            pasteTimedOut();
         return 0;
     case WM_ACTIVATE:
         // The focus comes back to the control that last had it, at first "Clipboard".
@@ -540,4 +621,132 @@ void TForm1::exportCode()
     const std::string code = m_codePanel->caption();
     Huevane::setClipboardText(m_clipboardOwner, code);
     Huevane::trace("copied " + code);
+}
+
+// --- A colour brought in ----------------------------------------------------------------------
+
+bool TForm1::takeKey(const MSG &message)
+{
+    if (message.message == WM_KEYUP && message.wParam == m_pickEndKey) {
+        m_pickEndKey = 0;
+        return true;
+    }
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)
+        return false;
+    if (m_pickWindow) {
+        // Every key is the pick's while it is open, wherever the focus is.
+        const Colour::PickKey key = Colour::pickKeyOf(keyOf(message.wParam), heldModifiers());
+        if (key.action == Colour::PickAction::Take || key.action == Colour::PickAction::Cancel)
+            m_pickEndKey = message.wParam;
+        m_pickWindow->key(key);
+        return true;
+    }
+    // The held key that ended a pick repeats: none of its repeats is a press of the form's.
+    if (m_pickEndKey && message.wParam == m_pickEndKey && (message.lParam & (1 << 30)))
+        return true;
+    m_pickEndKey = 0;
+    if (message.message != WM_KEYDOWN
+        || (message.hwnd != m_handle && !IsChild(m_handle, message.hwnd)))
+        return false;
+    switch (Colour::windowCommandOf(keyOf(message.wParam), heldModifiers())) {
+    case Colour::WindowCommand::PasteCode:
+        pasteCode();
+        return true;
+    case Colour::WindowCommand::StartPick:
+        startPick();
+        return true;
+    case Colour::WindowCommand::None:
+        break;
+    }
+    return false;
+}
+
+// Taking drops loads OLE, which the start must not pay for: it is set up once the window is
+// seen. (A drag gives the window no message before it is a drop target, so it cannot wait for
+// one, as the tooltips wait for the pointer.)
+void TForm1::afterFirstPaint()
+{
+    Huevane::trace(m_dropTarget.attach(m_handle, droppedTextMessage) ? "drops on" : "drops off");
+}
+
+void TForm1::pasteCode()
+{
+    Huevane::guarded([&] {
+        if (!m_clipboardRead.start(m_handle, pasteAnswerMessage)) {
+            // The last paste's owner has not answered yet, and holds the clipboard meanwhile.
+            MessageBeep(MB_OK);
+            Huevane::trace("paste busy");
+            return;
+        }
+        SetTimer(m_handle, pasteTimer, pasteBound, nullptr);
+        Huevane::trace("paste asked");
+    });
+}
+
+void TForm1::pasteAnswered(WPARAM wParam, LPARAM lParam)
+{
+    const std::optional<Huevane::ClipboardText> answer = m_clipboardRead.answerOf(wParam, lParam);
+    if (!answer) {
+        Huevane::trace("paste late");
+        return;
+    }
+    KillTimer(m_handle, pasteTimer);
+    Huevane::guarded([&] {
+        if (!answer->opened)
+            throw Huevane::Failure(Huevane::Messages::cannotOpenClipboard);
+        takeInText(answer->text, "paste");
+    });
+}
+
+void TForm1::pasteTimedOut()
+{
+    KillTimer(m_handle, pasteTimer);
+    m_clipboardRead.giveUp();
+    // As for a clipboard without a code: nothing changes, and the user hears so.
+    MessageBeep(MB_OK);
+    Huevane::trace("paste timed out");
+}
+
+void TForm1::takeInText(const std::string &text, const char *how)
+{
+    if (!Colour::takeInText(text, channels(), outputs())) {
+        MessageBeep(MB_OK);
+        Huevane::trace(std::string(how) + " refused");
+        return;
+    }
+    Huevane::passOnPendingFailure();
+    Huevane::trace(std::string(how) + " " + Colour::colourCodeOf(channels()));
+}
+
+void TForm1::startPick()
+{
+    Huevane::guarded([&] {
+        if (!m_pick.begin()) {
+            Huevane::trace("pick ignored");
+            return;
+        }
+        try {
+            m_pickWindow = std::make_unique<Huevane::ScreenPick>(m_handle, pickEndMessage);
+        } catch (const Huevane::Failure &failure) {
+            m_pick.fail(failure.what());
+        } catch (const std::bad_alloc &) {
+            m_pick.fail(Huevane::Messages::outOfMemory);
+        }
+    });
+}
+
+void TForm1::pickEnded(WPARAM how, LPARAM colour)
+{
+    m_pickWindow.reset();
+    Huevane::guarded([&] {
+        if (how != Huevane::ScreenPick::Taken) {
+            if (m_pick.cancel())
+                Huevane::trace("pick cancelled");
+            return;
+        }
+        if (m_pick.take(static_cast<Colour::TColor>(colour), channels(), outputs())) {
+            Huevane::passOnPendingFailure();
+            Huevane::trace("picked " + Colour::colourCodeOf(channels()));
+        }
+    });
 }

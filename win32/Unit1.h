@@ -6,7 +6,11 @@
 #include "controls.h"
 #include "fonts.h"
 #include "form.h"
+#include "pick.h"
 #include "scale.h"
+#include "screenpick.h"
+#include "takein.h"
+#include "tooltips.h"
 #include "window.h"
 
 #include <windows.h>
@@ -27,8 +31,9 @@ public:
     ~TForm1() override;
 
     void show();
-    // Keys the window's focus list takes before the focused control sees them (Tab, the arrows
-    // on a button or the code panel, Enter on a button). True when the key was taken.
+    // Keys the window takes before the focused control sees them: every key of a pick, Ctrl+V
+    // and Ctrl+P wherever the focus is, and the focus list's own (Tab, the arrows on a button or
+    // the code panel, Enter on a button). True when the key was taken.
     bool preTranslate(const MSG &message);
 
     // The control of that name in the layout; null for none.
@@ -59,6 +64,16 @@ private:
     int focusIndex(HWND window) const;
     TControl *controlOf(HWND window) const;
 
+    // A colour brought in: Ctrl+V, a drop, Ctrl+P.
+    bool takeKey(const MSG &message);
+    void afterFirstPaint();
+    void pasteCode();
+    void pasteAnswered(WPARAM wParam, LPARAM lParam);
+    void pasteTimedOut();
+    void takeInText(const std::string &text, const char *how);
+    void startPick();
+    void pickEnded(WPARAM how, LPARAM colour);
+
     Colour::Channels channels() override;
     Colour::Outputs outputs() override;
     Colour::TColor swatchFill(std::string_view swatch) override;
@@ -80,6 +95,14 @@ private:
     HWND m_lastFocus = nullptr;
     bool m_destroying = false; // the program's windows go, but the program does not end here
     Huevane::Accessibility m_accessibility;
+    bool m_painted = false;
+    bool m_tooltipsTried = false; // made when the pointer first comes over the window
+    Huevane::Tooltips m_tooltips;
+    Huevane::DropTarget m_dropTarget;
+    Huevane::ClipboardRead m_clipboardRead;
+    Colour::Pick m_pick;
+    std::unique_ptr<Huevane::ScreenPick> m_pickWindow;
+    WPARAM m_pickEndKey = 0; // the key that ended a pick: its repeats are not the form's
 };
 
 // The program's global reference to its main window; null until the entry has created it.

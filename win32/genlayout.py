@@ -115,11 +115,12 @@ def main():
         tab = tab_list.index(name) if name in tab_list else -1
         accessible_name = text_of(widget, "accessibleName")
         description = text_of(widget, "accessibleDescription")
-        rows.append("    {%s, %s, %d, %d, %d, %d, %s, %s, %d, %s, %s, 0x%06X, %d, %s, %s},"
+        tool_tip = text_of(widget, "toolTip")
+        rows.append("    {%s, %s, %d, %d, %d, %d, %s, %s, %d, %s, %s, 0x%06X, %d, %s, %s, %s},"
                     % ('"%s"' % name, KINDS[cls], x, y, w, h, wide(text),
                        wide(family) if family else "nullptr", height,
                        "true" if bold else "false", "true" if round_rect else "false", fill, tab,
-                       wide(accessible_name), wide(description)))
+                       wide(accessible_name), wide(description), wide(tool_tip)))
         names.append(name)
     for name in tab_list:
         if name not in names:
@@ -150,6 +151,7 @@ def main():
     out.append("    int tabOrder;                 // -1: not in the focus list")
     out.append("    const wchar_t *accessibleName; // nullptr: the text, or the caption")
     out.append("    const wchar_t *accessibleDescription; // nullptr: none")
+    out.append("    const wchar_t *toolTip;       // nullptr: none")
     out.append("};")
     out.append("")
     out.append("inline constexpr int clientWidth = %d;" % client_w)

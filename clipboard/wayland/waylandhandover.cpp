@@ -1,6 +1,7 @@
 // Keeping the copied text on Wayland after exit: the compositor probe, wl-copy, the read-back.
 #include "waylandhandover.h"
 
+#include "compositorsocket.h"
 #include "eventwait.h"
 #include "keeperprocess.h"
 #include "keepertargets.h"
@@ -13,20 +14,10 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
-#endif
-
-#if defined(HUEVANE_HAVE_WAYLAND_CLIENT)
-#include <dlfcn.h>
-#include <optional>
-#include <poll.h>
-#include <type_traits>
-#include <wayland-client.h>
 #endif
 
 #if defined(HUEVANE_HAVE_XCB)
@@ -51,106 +42,6 @@ constexpr int takeOverMs = 500;
 // keeper of ours serves it.
 constexpr int offeredMs = 150;
 const char utf8Text[] = "text/plain;charset=utf-8";
-
-#if defined(HUEVANE_HAVE_WAYLAND_CLIENT)
-
-struct Registry
-{
-    bool done = false;
-    Compositor found;
-};
-
-void onGlobal(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
-{
-    auto *registry = static_cast<Registry *>(data);
-    // Both the wlroots protocol and its successor let a client without a window use the
-    // clipboard.
-    if (std::strcmp(interface, "zwlr_data_control_manager_v1") == 0
-        || std::strcmp(interface, "ext_data_control_manager_v1") == 0)
-        registry->found.dataControl = true;
-    // mutter's own shell integration: mutter keeps the clipboard's text itself when its owner
-    // goes.
-    if (std::strcmp(interface, "gtk_shell1") == 0)
-        registry->found.keepsSelection = true;
-    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
-        registry->found.decoratesWindows = true;
-}
-
-void onGlobalRemove(void *, wl_registry *, uint32_t) {}
-
-const wl_registry_listener registryListener = {onGlobal, onGlobalRemove};
-
-void onSyncDone(void *data, wl_callback *, uint32_t) { static_cast<Registry *>(data)->done = true; }
-
-const wl_callback_listener syncListener = {onSyncDone};
-
-// The client library is opened only when a compositor is asked, as the program ends, so that a
-// start on X11 loads nothing of Wayland; on Wayland Qt has it loaded already. The header's
-// inline requests are spelled out over the library's own calls, which is all they are.
-struct WaylandLibrary
-{
-    decltype(&wl_display_connect) connect = nullptr;
-    decltype(&wl_display_disconnect) disconnect = nullptr;
-    decltype(&wl_display_get_fd) fd = nullptr;
-    decltype(&wl_display_flush) flush = nullptr;
-    decltype(&wl_display_prepare_read) prepareRead = nullptr;
-    decltype(&wl_display_cancel_read) cancelRead = nullptr;
-    decltype(&wl_display_read_events) readEvents = nullptr;
-    decltype(&wl_display_dispatch_pending) dispatchPending = nullptr;
-    decltype(&wl_proxy_marshal_flags) marshalFlags = nullptr;
-    decltype(&wl_proxy_get_version) version = nullptr;
-    decltype(&wl_proxy_add_listener) addListener = nullptr;
-    decltype(&wl_proxy_destroy) destroy = nullptr;
-    const wl_interface *registryInterface = nullptr;
-    const wl_interface *callbackInterface = nullptr;
-
-    // A new object made by a request of the display's that takes no arguments.
-    wl_proxy *request(wl_display *display, uint32_t opcode, const wl_interface *interface) const
-    {
-        auto *proxy = reinterpret_cast<wl_proxy *>(display);
-        return marshalFlags(proxy, opcode, interface, version(proxy), 0, nullptr);
-    }
-};
-
-std::optional<WaylandLibrary> openWaylandLibrary()
-{
-    void *library = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return std::nullopt;
-    bool all = true;
-    const auto load = [&](auto &pointer, const char *name) {
-        void *symbol = ::dlsym(library, name);
-        all = all && symbol;
-        pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(symbol);
-    };
-    WaylandLibrary wayland;
-    load(wayland.connect, "wl_display_connect");
-    load(wayland.disconnect, "wl_display_disconnect");
-    load(wayland.fd, "wl_display_get_fd");
-    load(wayland.flush, "wl_display_flush");
-    load(wayland.prepareRead, "wl_display_prepare_read");
-    load(wayland.cancelRead, "wl_display_cancel_read");
-    load(wayland.readEvents, "wl_display_read_events");
-    load(wayland.dispatchPending, "wl_display_dispatch_pending");
-    load(wayland.marshalFlags, "wl_proxy_marshal_flags");
-    load(wayland.version, "wl_proxy_get_version");
-    load(wayland.addListener, "wl_proxy_add_listener");
-    load(wayland.destroy, "wl_proxy_destroy");
-    load(wayland.registryInterface, "wl_registry_interface");
-    load(wayland.callbackInterface, "wl_callback_interface");
-    if (!all)
-        return std::nullopt;
-    return wayland;
-}
-
-template<typename Listener>
-void listen(const WaylandLibrary &wayland, wl_proxy *proxy, const Listener &listener, void *data)
-{
-    wayland.addListener(
-        proxy, reinterpret_cast<void (**)(void)>(const_cast<Listener *>(&listener)), data);
-}
-
-#endif
 
 // What wl-paste prints when run with `arguments` (empty when the clipboard holds no text, or
 // none of the type asked for); nullopt when it cannot tell: not installed, not runnable, or no
@@ -291,53 +182,16 @@ Outcome notTaken()
 Compositor probe()
 {
     Compositor compositor;
-#if defined(HUEVANE_HAVE_WAYLAND_CLIENT)
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    // The start found no compositor there, and another look would only cost the wait again.
+    if (CompositorSocket::foundUnusable())
         return compositor;
-    const std::optional<WaylandLibrary> library = openWaylandLibrary();
-    if (!library)
-        return compositor;
-    const WaylandLibrary &wayland = *library;
-    wl_display *display = wayland.connect(nullptr);
-    if (!display)
-        return compositor;
-    Registry registry;
-    wl_proxy *globals
-        = wayland.request(display, WL_DISPLAY_GET_REGISTRY, wayland.registryInterface);
-    listen(wayland, globals, registryListener, &registry);
-    wl_proxy *sync = wayland.request(display, WL_DISPLAY_SYNC, wayland.callbackInterface);
-    listen(wayland, sync, syncListener, &registry);
-    // A bounded roundtrip: wl_display_roundtrip() would wait for ever on a compositor that
-    // accepts the connection but never answers.
-    const QDeadlineTimer deadline(probeMs);
-    bool broken = false;
-    while (!registry.done && !broken && !deadline.hasExpired()) {
-        while (!broken && wayland.prepareRead(display) != 0)
-            broken = wayland.dispatchPending(display) < 0;
-        if (broken)
-            break;
-        if (wayland.flush(display) < 0 && errno != EAGAIN) {
-            wayland.cancelRead(display);
-            break;
-        }
-        pollfd ready{wayland.fd(display), POLLIN, 0};
-        if (::poll(&ready, 1, int(deadline.remainingTime())) > 0) {
-            if (wayland.readEvents(display) < 0)
-                break;
-        } else {
-            wayland.cancelRead(display);
-        }
-        if (wayland.dispatchPending(display) < 0)
-            break;
-    }
-    if (registry.done) {
-        compositor = registry.found;
+    if (const std::optional<CompositorSocket::Globals> globals
+        = CompositorSocket::ask(CompositorSocket::displayPath(), probeMs)) {
         compositor.reachable = true;
+        compositor.dataControl = globals->dataControl;
+        compositor.keepsSelection = globals->keepsSelection;
+        compositor.decoratesWindows = globals->decoratesWindows;
     }
-    wayland.destroy(sync);
-    wayland.destroy(globals);
-    wayland.disconnect(display);
-#endif
     return compositor;
 }
 

@@ -25,7 +25,8 @@ struct Compositor
     bool decoratesWindows = false;
 };
 
-// Asks the compositor named by WAYLAND_DISPLAY which globals it offers; bounded in time.
+// Asks the compositor named by WAYLAND_DISPLAY which globals it offers; bounded in time. One
+// that the start found unusable is not asked again.
 Compositor probe();
 
 struct Outcome

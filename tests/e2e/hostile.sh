@@ -3,7 +3,7 @@
 # within a bound, with the status it should have and one line naming the cause (or nothing, when
 # all went well), without a core file and without leaving a process behind.
 # One row a case; the rows run in parallel, each with its own X server.
-# Usage: hostile.sh HUEVANE WEDGE [ROW]
+# Usage: hostile.sh HUEVANE WEDGE BROKEN_SOCKET [ROW]
 source "$(dirname "$0")/lib.sh"
 
 # Seconds a row may take from the moment it is provoked: only a hang passes it.
@@ -22,6 +22,10 @@ refused='^huevane: cannot open a window: '\
 factor='is ignored: (a factor is )?not a number from 0\.25 to 4$'
 no_x='^huevane: cannot open a window: no X server answers at DISPLAY='
 not_kept='^huevane: the copied code could not be kept after exit: '
+broke='^huevane: cannot (open a window|go on): the Wayland compositor at '\
+'WAYLAND_DISPLAY=wayland-two-syncs-close broke the connection$'
+both_silent='^huevane: cannot open a window: no Wayland compositor answers at '\
+'WAYLAND_DISPLAY=wayland-garbage-close; no X server answers at DISPLAY=:64999$'
 ROWS=(
     "thread-vmem|1|$no_thread"
     "thread-nproc|1|$no_thread"
@@ -69,6 +73,20 @@ ROWS=(
     "wayland-hung-wl-copy|0|${not_kept}wl-copy did not finish within 1000 ms$"
     "wayland-wl-copy-not-runnable|0|${not_kept}wl-copy is there but cannot be run \(not executable\)$"
     "long-platform|1|^huevane: cannot open a window: QT_QPA_PLATFORM asks for the platform \"y{77}\.\.\.\", which is not installed"
+    "socket-accept-close|0|"
+    "socket-garbage-close|0|"
+    "socket-stream|0|"
+    "socket-sync-garbage|0|"
+    "socket-sync-garbage-egl|0|"
+    "socket-empty-registry|0|"
+    "socket-two-syncs-close|1|$broke"
+    "socket-one-byte|0|"
+    "socket-garbage-stall|0|"
+    "socket-header-stall|0|"
+    "socket-full-queue|0|"
+    "socket-silent|0|"
+    "socket-long-name|0|"
+    "socket-garbage-close-no-x|1|$both_silent"
 )
 
 # --- The table: every row in its own process, all at once ----------------------------------
@@ -76,10 +94,12 @@ ROWS=(
 # sanitized PROGRAM: whether PROGRAM is built with AddressSanitizer.
 sanitized() { nm -D "$1" 2>/dev/null | grep -q __asan_init || ldd "$1" | grep -q libasan; }
 
-if [[ $# -lt 3 ]]; then
+if [[ $# -lt 4 ]]; then
     e2e_begin "${1:-}"
     WEDGE=${2:-}
+    BROKEN=${3:-}
     [[ -x "$WEDGE" ]] || fail "no wedge helper given: '$WEDGE'"
+    [[ -x "$BROKEN" ]] || fail "no broken socket helper given: '$BROKEN'"
     need_tools Xvfb openbox xdotool xclip xprop
     failed=()
     pids=()
@@ -97,7 +117,7 @@ if [[ $# -lt 3 ]]; then
         # Each row leaves its status in a file: bash may forget a status it reaped when a later
         # process of ours gets the same pid.
         {
-            E2E_DEADLINE=40 bash "$0" "$HUEVANE" "$WEDGE" "$name" >"$WORK/$name.log" 2>&1
+            E2E_DEADLINE=40 bash "$0" "$HUEVANE" "$WEDGE" "$BROKEN" "$name" >"$WORK/$name.log" 2>&1
             echo "$?" >"$WORK/$name.status"
         } &
         pids+=("$!")
@@ -125,7 +145,8 @@ fi
 
 e2e_begin "$(realpath "$1")"
 WEDGE=$(realpath "$2")
-ROW=$3
+BROKEN=$(realpath "$3")
+ROW=$4
 want_status= want_line=
 for entry in "${ROWS[@]}"; do
     IFS='|' read -r name status line <<<"$entry"
@@ -189,7 +210,7 @@ finish() {
         fi
         sleep 0.05
     done
-    elapsed=$(awk -v a="$PROVOKED_AT" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+    elapsed=$(awk -v a="$PROVOKED_AT" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
     awk -v e="$elapsed" -v b="$BOUND" 'BEGIN { exit !(e <= b) }' ||
         fail "$ROW: took ${elapsed}s, more than ${BOUND}s"
     if [[ "$want_status" == signal ]]; then
@@ -583,6 +604,59 @@ wayland-*)
     if [[ -n "$KEEPER" ]]; then
         expect_wl_clip "#FFFFFF" "after the exit"
         say "  note: #FFFFFF pastes after the exit"
+    fi
+    ;;
+socket-*)
+    # WAYLAND_DISPLAY names a socket that is no compositor's (it closes, talks garbage, stalls
+    # half-way, never takes the connection) or a name no socket can have, beside an X server
+    # that works: the window opens on X at once and nothing is said, and the close that keeps
+    # the copied code does not wait on that socket again.
+    mode=${ROW#socket-}
+    mode=${mode%-egl}
+    mode=${mode%-no-x}
+    if [[ $mode == two-syncs-close ]]; then
+        # It passes for a compositor until Qt uses it, so there is no window on X: one line.
+        socket=$XDG_RUNTIME_DIR/wayland-$mode
+        spawn "$BROKEN" "$mode" "$socket" >"$WORK/socket"
+        passing() { grep -qxF "$socket" "$WORK/socket"; }
+        wait_for "the broken socket to listen" passing
+        start_x
+        launch '' QT_QPA_PLATFORM= WAYLAND_DISPLAY="wayland-$mode"
+        finish
+        say PASS
+        exit 0
+    fi
+    env=(QT_QPA_PLATFORM=)
+    if [[ $mode == long-name ]]; then
+        env+=(WAYLAND_DISPLAY="$(printf 'w%.0s' {1..5000})")
+    else
+        socket=$XDG_RUNTIME_DIR/wayland-$mode
+        spawn "$BROKEN" "$mode" "$socket" >"$WORK/socket"
+        listening() { grep -qxF "$socket" "$WORK/socket"; }
+        wait_for "the broken socket to listen" listening
+        # By its full path, and with Qt's other Wayland platform first.
+        if [[ $ROW == *-egl ]]; then
+            env=('QT_QPA_PLATFORM=wayland-egl;xcb' WAYLAND_DISPLAY="$socket")
+        else
+            env+=(WAYLAND_DISPLAY="wayland-$mode")
+        fi
+    fi
+    if [[ $ROW == *-no-x ]]; then
+        # Neither server works (no X server has that number): one line names both.
+        launch '' "${env[@]}" DISPLAY=:64999
+        finish
+    else
+        started=$EPOCHREALTIME
+        app_up "${env[@]}"
+        say "  note: the window is up on X $(ms_since "$started") ms after the start"
+        copy_code
+        KEEPER=huevane-keeper
+        PROVOKED_AT=$EPOCHREALTIME
+        kill -TERM "$APP_PID"
+        # Looked at every 2 ms for the figure; finish looks every 50.
+        timeout "$BOUND" tail -s 0.002 --pid="$APP_PID" -f /dev/null
+        say "  note: closed $(ms_since "$PROVOKED_AT") ms after the SIGTERM"
+        finish
     fi
     ;;
 *) fail "no row '$ROW'" ;;

@@ -15,9 +15,12 @@ start_app
 # control|role|name|value|description; the box is checked against the geometry below.
 expected() {
     local code=$1 green=$2 blue=$3
+    # The preview and the code panel name the keys that bring a colour in.
+    local keys="Ctrl+V takes in a colour code from the clipboard;"
+    keys+=" Ctrl+P picks a colour from the screen"
     cat <<END
 form|client|Huevane|-|-
-Shape1|graphic|Preview|-|-
+Shape1|graphic|Preview|-|$keys
 Shape2|pushbutton|Black #000000|-|-
 Shape3|pushbutton|Maroon #800000|-|-
 Shape4|pushbutton|Green #008000|-|-
@@ -43,10 +46,10 @@ ScrollBar3|scrollbar|Blue|$blue|-
 Button1|pushbutton|Clipboard|-|Copies $code to the clipboard
 Button3|pushbutton|Bright|-|-
 Button2|pushbutton|Dark|-|-
-Panel1|statictext|$code|$code|-
+Panel1|statictext|$code|$code|$keys
 window ScrollBar2|scrollbar|Green|$green|-
 window Button1|pushbutton|Clipboard|-|Copies $code to the clipboard
-window Panel1|statictext|$code|$code|-
+window Panel1|statictext|$code|$code|$keys
 END
 }
 
@@ -97,6 +100,21 @@ mark
 helper act 22 0 >/dev/null || fail "the green slider refused 0"
 wait_trace "refresh #000000"
 ok "Shape4 gave #008000, Clipboard copied it, green 200 and 0 followed; bad values refused"
+
+check "the preview and the code panel show the keys in a tooltip too"
+# The tip's text is the layout's, the same as the descriptions above; a helper in another
+# process cannot read it back, so the program says whose tip it shows.
+tip_gone() { ! helper tooltip >/dev/null; }
+for spot in "Shape1 100 80" "Panel1 284 146"; do
+    read -r name x y <<<"$spot"
+    mark
+    xdotool mousemove $((CLIENT_X + x)) $((CLIENT_Y + y))
+    wait_trace "tooltip $name"
+    helper tooltip >/dev/null || fail "no tooltip window on the screen for $name"
+    xdotool mousemove $((CLIENT_X + 300)) $((CLIENT_Y + 8))
+    wait_for "the tooltip to go" tip_gone
+done
+ok "Shape1's and Panel1's tips shown"
 
 close_app
 printf 'PASS\n'

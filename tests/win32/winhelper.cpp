@@ -4,7 +4,7 @@
 //   winhelper geometry   the window's outer corner, client area and every control's box
 //   winhelper defaults   the push buttons shown as the default button
 //   winhelper formats    the clipboard's formats, in the order they were placed
-//   winhelper text       the CF_TEXT item's bytes in hex, and the block's size
+//   winhelper text       the CF_TEXT item's first bytes in hex, and the block's size
 //   winhelper hold       opens the clipboard, says "held", and keeps it open until stdin ends
 //   winhelper wait       does nothing until stdin ends (keeps Wine's desktop alive)
 //   winhelper report     the failure report: caption, text, icon, buttons, main window state
@@ -18,15 +18,25 @@
 //   winhelper close      closes the window as the taskbar does (SC_CLOSE)
 //   winhelper syscolorchange  sends WM_SYSCOLORCHANGE, as a change of colour scheme does
 //   winhelper workarea   the work area, the window's outer rectangle and its title bar
+//   winhelper tooltip    succeeds while a tooltip is on the screen (its text is not to be read
+//                        from another process)
+//   winhelper settext TEXT  the clipboard holds TEXT as one CF_TEXT item, and nothing else
+//   winhelper delay      owns the clipboard with CF_UNICODETEXT promised and never rendered,
+//                        says "delayed", and answers no message until stdin ends
+//   winhelper drag TEXT  a window at the screen's top-left corner, "ready" once it is shown;
+//                        a press on it drags TEXT (through OLE's clipboard object) until the
+//                        release; then "effect N", the drop effect
 #include "layout.h"
 
 #include <windows.h>
 
+#include <ole2.h>
 #include <oleacc.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -149,7 +159,8 @@ int text()
     const SIZE_T size = GlobalSize(block);
     const auto *bytes = static_cast<const unsigned char *>(GlobalLock(block));
     std::printf("size %u\nbytes", static_cast<unsigned>(size));
-    for (SIZE_T i = 0; bytes && i < size; ++i) {
+    // The first bytes say what a test needs; a 10 MB text's all would take a while.
+    for (SIZE_T i = 0; bytes && i < size && i < 64; ++i) {
         std::printf(" %02x", bytes[i]);
         if (bytes[i] == 0)
             break;
@@ -417,6 +428,131 @@ int workarea()
     return 0;
 }
 
+int tooltip()
+{
+    HWND shown = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM found) -> BOOL {
+            if (IsWindowVisible(window) && classOf(window) == L"tooltips_class32") {
+                *reinterpret_cast<HWND *>(found) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    return shown ? 0 : 1;
+}
+
+int settext(const char *text)
+{
+    const std::size_t size = std::strlen(text) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!block || !OpenClipboard(nullptr))
+        return 1;
+    std::memcpy(GlobalLock(block), text, size);
+    GlobalUnlock(block);
+    EmptyClipboard();
+    const bool set = SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
+    return set ? 0 : 1;
+}
+
+HWND plainWindow(const wchar_t *name, DWORD style, int size)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    windowClass.lpszClassName = name;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(WS_EX_TOPMOST,
+                           name,
+                           name,
+                           style,
+                           0,
+                           0,
+                           size,
+                           size,
+                           nullptr,
+                           nullptr,
+                           windowClass.hInstance,
+                           nullptr);
+}
+
+// An owner that promised a format and hangs: its thread reads stdin and pumps no messages.
+int delay()
+{
+    HWND owner = plainWindow(L"HelperOwner", WS_POPUP, 1);
+    if (!owner || !OpenClipboard(owner))
+        return 1;
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, nullptr);
+    CloseClipboard();
+    std::printf("delayed\n");
+    std::fflush(stdout);
+    waitForStdinEnd();
+    return 0;
+}
+
+// Drops when the button is released, gives up on Escape.
+class DropSource final : public IDropSource
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void **out) override
+    {
+        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDropSource)) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override
+    {
+        if (escape)
+            return DRAGDROP_S_CANCEL;
+        return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+int drag(const char *text)
+{
+    const std::wstring wide(text, text + std::strlen(text));
+    const std::size_t size = (wide.size() + 1) * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!block || FAILED(OleInitialize(nullptr)) || !OpenClipboard(nullptr))
+        return 1;
+    std::memcpy(GlobalLock(block), wide.c_str(), size);
+    GlobalUnlock(block);
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    IDataObject *data = nullptr;
+    if (FAILED(OleGetClipboard(&data)))
+        return 1;
+    HWND window = plainWindow(L"HelperDrag", WS_POPUP | WS_VISIBLE, 64);
+    if (!window)
+        return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == WM_LBUTTONDOWN)
+            break;
+        DispatchMessageW(&message);
+    }
+    DropSource source;
+    DWORD effect = DROPEFFECT_NONE;
+    const HRESULT result = DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
+    std::printf("result %s effect %lu\n", result == DRAGDROP_S_DROP ? "drop" : "other", effect);
+    data->Release();
+    OleUninitialize();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -464,8 +600,16 @@ int main(int argc, char **argv)
         return PostMessageW(mainWindow(), WM_SYSCOLORCHANGE, 0, 0) ? 0 : 1;
     if (command == "workarea")
         return workarea();
+    if (command == "tooltip")
+        return tooltip();
+    if (command == "settext" && argc > 2)
+        return settext(argv[2]);
+    if (command == "delay")
+        return delay();
+    if (command == "drag" && argc > 2)
+        return drag(argv[2]);
     std::fprintf(stderr,
                  "usage: winhelper geometry|defaults|formats|text|hold|wait|report|accessible|"
-                 "dpichanged|close|workarea\n");
+                 "dpichanged|close|workarea|tooltip|settext|delay|drag\n");
     return 2;
 }

@@ -8,11 +8,33 @@
 #include <QFontInfo>
 #include <QStringList>
 
+#include <system_error>
+#include <thread>
+
+#include <sys/resource.h>
+
 #if defined(HUEVANE_HAVE_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
 #endif
 
 namespace {
+
+// Only the GUI thread starts and joins it.
+std::thread g_fill;
+
+// A thread takes its stack and a heap of its own, 64 MiB of address space between them, before
+// it does anything. In a process whose memory is capped that can leave too little for the
+// rest, and fontconfig, which does not survive an allocation that fails, would then be the one
+// to run out, where without the thread the start ends in one line.
+bool memoryCapped()
+{
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit = {};
+        if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY)
+            return true;
+    }
+    return false;
+}
 
 QString fromView(std::string_view text)
 {
@@ -207,6 +229,7 @@ FixedPitchChoice chooseFixedPitch(const QString &layoutFace, const QStringList &
 const FixedPitchChoice &fixedPitchChoice()
 {
     static const FixedPitchChoice choice = [] {
+        awaitFontDatabase();
         const QString layoutFace = fromView(Colour::fixedPitchLayoutFace);
         FixedPitchChoice chosen
             = chooseFixedPitch(layoutFace, substitutesOf(Colour::fixedPitchLayoutFace));
@@ -233,3 +256,22 @@ void registerProportionalSubstitutes()
 void registerFixedPitchSubstitutes() { fixedPitchChoice(); }
 
 QString fixedPitchFace() { return fixedPitchChoice().face; }
+
+FontDatabaseFill::FontDatabaseFill()
+{
+    if (g_fill.joinable() || memoryCapped())
+        return;
+    try {
+        // Any question that needs the whole database fills it, under Qt's lock.
+        g_fill = std::thread([] { QFontDatabase::families(); });
+    } catch (const std::system_error &) {
+    }
+}
+
+FontDatabaseFill::~FontDatabaseFill() { awaitFontDatabase(); }
+
+void awaitFontDatabase()
+{
+    if (g_fill.joinable())
+        g_fill.join();
+}

@@ -3,6 +3,8 @@
 
 #include "faces.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -26,6 +28,25 @@ std::thread g_fill;
 // it does anything. In a process whose memory is capped that can leave too little for the
 // rest, and fontconfig, which does not survive an allocation that fails, would then be the one
 // to run out, where without the thread the start ends in one line.
+// The first exposure of any window is where its first paint, and the first use of fonts,
+// follow: the GUI thread joins the fill there, which also makes the order plain to a thread
+// checker that cannot see into Qt's lock.
+class FirstExposure : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose) {
+            awaitFontDatabase();
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 bool memoryCapped()
 {
     for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
@@ -265,7 +286,10 @@ FontDatabaseFill::FontDatabaseFill()
         // Any question that needs the whole database fills it, under Qt's lock.
         g_fill = std::thread([] { QFontDatabase::families(); });
     } catch (const std::system_error &) {
+        return;
     }
+    QCoreApplication *application = QCoreApplication::instance();
+    application->installEventFilter(new FirstExposure(application));
 }
 
 FontDatabaseFill::~FontDatabaseFill() { awaitFontDatabase(); }

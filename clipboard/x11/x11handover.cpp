@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QStringList>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -544,6 +545,7 @@ struct SaveAnswer
 {
     bool saved = false;   // the manager said it saved the clipboard
     bool fetched = false; // ... and had fetched the text from Qt before it said so
+    bool silent = false;  // it was asked, and had not answered when the wait ended
 };
 
 // Asks the running manager to save the clipboard. Whether it then holds the text, and still
@@ -558,7 +560,7 @@ SaveAnswer askToSave(Link &link, xcb_window_t manager, xcb_window_t qtWindow, xc
         = link.convert(link.manager, link.saveTargets, time, managerAnswerMs, nullptr, [&] {
               return !watch.asked && firstMove.hasExpired();
           });
-    return {saved == Link::Answer::Given, watch.fetched};
+    return {saved == Link::Answer::Given, watch.fetched, saved == Link::Answer::Silent};
 }
 
 // What a keeper's run left, as the server tells it.
@@ -695,9 +697,16 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
 
     if (keeperProgram.isEmpty())
         return lost(link, time, QStringLiteral("huevane-keeper is not installed"));
-    return keptBy(link,
-                  runClipboardKeeper({keeperProgram, QString::number(keeperTime)}, text, keeperMs),
-                  time);
+    QStringList arguments{keeperProgram, QString::number(keeperTime)};
+    // A manager that had not answered when the wait ended (a loaded machine, a slow one) may
+    // still act on the request, and then take the clipboard with another text or let it go as
+    // one that said saved may: the keeper watches it a while, in the background.
+    if (answer.silent)
+        arguments = {keeperProgram,
+                     QStringLiteral("--asked"),
+                     QString::number(manager),
+                     QString::number(keeperTime)};
+    return keptBy(link, runClipboardKeeper(arguments, text, keeperMs), time);
 }
 
 #else

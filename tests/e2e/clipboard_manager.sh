@@ -7,7 +7,9 @@
 # saved and then serves another text in place of the code, or lets the code go, loses it again:
 # the keeper takes it back from the very manager it was handed to. What the manager serves once
 # it has settled counts, also when it changes the text from the same window a moment after it
-# said saved (MODE later:MS, MS milliseconds after).
+# said saved (MODE later:MS, MS milliseconds after). A manager that is slow to serve what it saved
+# keeps it; one that acts on the request only after the program has stopped waiting for its
+# answer, and then serves another text, loses it again.
 # Usage: clipboard_manager.sh HUEVANE CLIPMANAGER
 source "$(dirname "$0")/lib.sh"
 need_tools Xvfb openbox xdotool xclip xprop xwininfo import convert
@@ -71,8 +73,9 @@ while read -r mode swatch r g b code server logged; do
     else
         ((KEEPERS == 1)) || fail "$KEEPERS keepers serve the code"
     fi
-    [[ $logged == - ]] || grep -qx "${logged//_/ }" "$WORK/manager.log" ||
-        fail "the manager's log lacks '${logged//_/ }': $(xargs <"$WORK/manager.log")"
+    # A tardy manager acts after the exit.
+    manager_logged() { grep -qx "${logged//_/ }" "$WORK/manager.log"; }
+    [[ $logged == - ]] || wait_for "the manager's log to show '${logged//_/ }'" manager_logged
     # Whoever serves it, the code pasted all along: after the exit and now.
     expect_clip_exactly "$code" "once the $server serves it"
     [[ -s "$WORK/app.err" ]] && fail "huevane printed: $(cat "$WORK/app.err")"
@@ -90,6 +93,8 @@ blank   13 255 255 0   #FFFF00 keeper  blanked
 drop    15 255 0   255 #FF00FF keeper  dropped
 later:100 12 0 255 0   #00FF00 keeper  changed
 later:149 14 0 0   255 #0000FF keeper  changed
+slow    10 192 192 192 #C0C0C0 manager saved_#C0C0C0
+tardy   2  0   0   0   #000000 keeper  swapped
 clipman 4  0   128 0   #008000 keeper  -
 ROWS
 

@@ -17,6 +17,9 @@
 //                    MS milliseconds after it said saved serves another ("changed") from the
 //                    same window, taking nothing anew; a request it reads after that moment
 //                    gets the other text, however late it reads it
+//          slow      as save, but answers each request for the text 400 ms late
+//          tardy     sets about the request 600 ms late, past the asker's wait, then does as
+//                    swap
 //          refuse    refuses
 //          mute      never answers
 //          clipman   never answers, and calls itself xfce4-clipman in its WM_CLASS
@@ -111,6 +114,8 @@ enum class Mode {
     Blank,
     Drop,
     Later,
+    Slow,
+    Tardy,
     Refuse,
     Mute,
     Clipman,
@@ -174,6 +179,8 @@ void saveTargets(const xcb_selection_request_event_t &request,
         notify(request, XCB_NONE);
         return;
     }
+    if (mode == Mode::Tardy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
     bool ok = false;
     const std::string text = fetchText(request.time, ok, later);
     if (!ok) {
@@ -192,7 +199,7 @@ void saveTargets(const xcb_selection_request_event_t &request,
         say("saved %s", text);
         return;
     }
-    if (mode == Mode::Swap) {
+    if (mode == Mode::Swap || mode == Mode::Tardy) {
         sayDone();
         takeWith("swapped", "swapped");
         return;
@@ -253,6 +260,8 @@ void serve(const xcb_selection_request_event_t &request)
         notify(request, property);
     } else if (request.target == UTF8_STRING || request.target == TEXT_PLAIN_UTF8
                || request.target == XCB_ATOM_STRING) {
+        if (mode == Mode::Slow)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
         xcb_change_property(connection,
                             XCB_PROP_MODE_REPLACE,
                             request.requestor,
@@ -327,6 +336,8 @@ int main(int argc, char **argv)
                     {"swap", Mode::Swap},
                     {"blank", Mode::Blank},
                     {"drop", Mode::Drop},
+                    {"slow", Mode::Slow},
+                    {"tardy", Mode::Tardy},
                     {"refuse", Mode::Refuse},
                     {"mute", Mode::Mute},
                     {"clipman", Mode::Clipman}};
@@ -358,7 +369,7 @@ int main(int argc, char **argv)
         std::fprintf(
             stderr,
             "usage: clipmanager [save | after | late | liar | swap | blank | drop | later MS | "
-            "refuse | mute | clipman] | copy TEXT | grab SECONDS\n");
+            "slow | tardy | refuse | mute | clipman] | copy TEXT | grab SECONDS\n");
         return 64;
     }
 

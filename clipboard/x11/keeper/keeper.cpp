@@ -1,4 +1,4 @@
-// huevane-keeper [--watch MANAGER] TIME, or huevane-keeper --await MANAGER PROGRAM: serves
+// huevane-keeper [--watch|--asked MANAGER] TIME, or huevane-keeper --await MANAGER PROGRAM: serves
 // the text on its standard input as the X clipboard after the program that copied it has gone,
 // until another program takes the clipboard or the X server goes away.
 //
@@ -11,14 +11,16 @@
 // drops the text, or serves another (blank, swapped, changed) within a short settle: what the
 // manager serves once the settle has passed is what counts. Once it has passed with the
 // manager serving the text, the keeper ends; if the keeper holds the clipboard then, it serves
-// on as without --watch. With --await the manager has fetched the text, and the program, whose
-// window PROGRAM still owns the clipboard, leaves it to the manager, which may take it only
+// on as without --watch. With --asked the manager was asked to save and did not answer in
+// time: the keeper watches as with --watch, for longer, as a manager that is slow to answer is
+// slow to take the clipboard too. With --await the manager has fetched the text, and the program,
+// whose window PROGRAM still owns the clipboard, leaves it to the manager, which may take it only
 // once the program has gone: the keeper watches as with --watch, but takes nothing from the
 // program.
 //
 // The process the caller starts ends as soon as the outcome is known:
 //   0   the clipboard is ours; a background process of this session now serves it
-//   3   (--watch, --await) the manager or the program holds the clipboard; a background
+//   3   (--watch, --asked, --await) the manager or the program holds the clipboard; a background
 //       process watches the manager settle
 //   2   a newer owner holds the clipboard, so there was nothing left to keep
 //   1   the clipboard could not be taken (no X server, no memory, ...)
@@ -154,7 +156,8 @@ public:
     Status take(xcb_timestamp_t time);
     // For --watch: takes the clipboard dated `time` where the program still holds it, and
     // where the manager whose window is `manager` holds it, leaves it there (Watching).
-    Status takeFromProgram(xcb_timestamp_t time, xcb_window_t manager);
+    Status
+    takeFromProgram(xcb_timestamp_t time, xcb_window_t manager, std::chrono::milliseconds settle);
     // For --await: watches `manager` take the clipboard over from the program's window
     // `program`.
     Status awaitManager(xcb_window_t manager, xcb_window_t program);
@@ -253,11 +256,16 @@ constexpr std::size_t bytesPerRound = 16 * 1024;
 // moment later. What it serves once this long has passed since the keeper started, after the
 // manager's answer, is what counts.
 constexpr auto managerSettles = std::chrono::milliseconds(150);
+// With --asked: a manager that missed the program's wait for its answer, on a loaded machine
+// or by its nature, may act on the request that long after it.
+constexpr auto lateManagerSettles = std::chrono::milliseconds(1000);
 // How often the keeper asks who owns the clipboard while the manager settles: the server tells
 // an owner of its loss, but nobody else of a change.
 constexpr int ownerLookMs = 10;
-// A manager serves its text within milliseconds; one that has not within this, serves none.
-constexpr int readBackMs = 300;
+// A manager serves its text within milliseconds, but the watch runs in the background, where a
+// wait costs nobody anything, and taking the clipboard from a manager that is only slow (a
+// loaded machine) would leave it to us. One that has not answered within this serves none.
+constexpr int readBackMs = 2000;
 
 void Keeper::internAtoms()
 {
@@ -304,10 +312,12 @@ Status Keeper::take(xcb_timestamp_t time)
     return Holding;
 }
 
-Status Keeper::takeFromProgram(xcb_timestamp_t time, xcb_window_t manager)
+Status Keeper::takeFromProgram(xcb_timestamp_t time,
+                               xcb_window_t manager,
+                               std::chrono::milliseconds settle)
 {
     m_manager = manager;
-    m_settled = std::chrono::steady_clock::now() + managerSettles;
+    m_settled = std::chrono::steady_clock::now() + settle;
     // Dated as the program's ownership, the take fails once anyone has taken the clipboard
     // since, but not always where the manager has: one that dates its take as the request to
     // save, which carries the program's date, would lose it to ours. It is asked first.
@@ -841,10 +851,11 @@ void Keeper::serve()
 // The keeper's whole run; main() turns a text too big to hold into the status that says so.
 int run(int argc, char **argv)
 {
-    const bool taking = argc == 4 && std::strcmp(argv[1], "--watch") == 0;
+    const bool late = argc == 4 && std::strcmp(argv[1], "--asked") == 0;
+    const bool taking = late || (argc == 4 && std::strcmp(argv[1], "--watch") == 0);
     const bool awaiting = argc == 4 && std::strcmp(argv[1], "--await") == 0;
     const bool watching = taking || awaiting;
-    // Without --watch, TIME; with --watch TIME, with --await the program's window.
+    // Without --watch, TIME; with --watch or --asked TIME, with --await the program's window.
     const std::optional<uint32_t> number = argc == 2  ? parseNumber(argv[1])
                                            : watching ? parseNumber(argv[3])
                                                       : std::nullopt;
@@ -853,7 +864,7 @@ int run(int argc, char **argv)
     if (!number || !manager || (watching && *manager == XCB_NONE)
         || (awaiting && *number == XCB_NONE)) {
         std::fprintf(stderr,
-                     "usage: huevane-keeper [--watch MANAGER] TIME < TEXT\n"
+                     "usage: huevane-keeper [--watch|--asked MANAGER] TIME < TEXT\n"
                      "       huevane-keeper --await MANAGER PROGRAM < TEXT\n");
         return Usage;
     }
@@ -869,7 +880,8 @@ int run(int argc, char **argv)
         return Failed;
     Keeper keeper(connection, std::move(text));
     const Status status = awaiting ? keeper.awaitManager(*manager, *number)
-                          : taking ? keeper.takeFromProgram(*number, *manager)
+                          : taking ? keeper.takeFromProgram(
+                                *number, *manager, late ? lateManagerSettles : managerSettles)
                                    : keeper.take(*number);
     if (status != Holding && status != Watching) {
         xcb_disconnect(connection);

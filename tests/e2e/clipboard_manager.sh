@@ -72,6 +72,10 @@ while read -r mode swatch r g b code server logged; do
         wait_for "the manager alone to serve $code" manager_alone_serves "$code"
     else
         ((KEEPERS == 1)) || fail "$KEEPERS keepers serve the code"
+        # Huevane goes without an input method; what it starts meets the environment as given.
+        [[ -z ${QT_IM_MODULE+set} ]] &&
+            tr '\0' '\n' <"/proc/${keepers[0]}/environ" | grep -q '^QT_IM_MODULE=' &&
+            fail "the keeper inherited QT_IM_MODULE"
     fi
     # A tardy manager acts after the exit.
     manager_logged() { grep -qx "${logged//_/ }" "$WORK/manager.log"; }

@@ -1,4 +1,5 @@
-// The forms of a colour code a user may bring in, read strictly: the whole text or nothing.
+// The forms of a colour code a user may bring in, and a channel's value as text, read strictly:
+// the whole text or nothing.
 #include "codetext.h"
 
 #include "palette.h"
@@ -63,6 +64,23 @@ std::optional<TColor> readHex(std::string_view digits)
         values[0] * 16 + values[1], values[2] * 16 + values[3], values[4] * 16 + values[5]);
 }
 
+// A channel's number at `at`: one to three decimal digits, 0-255, and no digit after them.
+// `at` ends past the digits.
+std::optional<int> readChannelNumber(std::string_view text, std::size_t &at)
+{
+    const std::size_t start = at;
+    int value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 3) {
+        value = value * 10 + (text[at] - '0');
+        ++at;
+    }
+    if (at == start || value > channelMax)
+        return std::nullopt;
+    if (at < text.size() && text[at] >= '0' && text[at] <= '9')
+        return std::nullopt; // four digits or more
+    return value;
+}
+
 // "R, G, B" or "R G B" between the parentheses: whole numbers 0-255, one kind of separator.
 std::optional<TColor> readRgbArguments(std::string_view text)
 {
@@ -86,17 +104,10 @@ std::optional<TColor> readRgbArguments(std::string_view text)
                 return std::nullopt; // "1 2" needs the space that was skipped
             }
         }
-        const std::size_t start = at;
-        int value = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 3) {
-            value = value * 10 + (text[at] - '0');
-            ++at;
-        }
-        if (at == start || value > channelMax)
+        const std::optional<int> value = readChannelNumber(text, at);
+        if (!value)
             return std::nullopt;
-        if (at < text.size() && text[at] >= '0' && text[at] <= '9')
-            return std::nullopt; // four digits or more
-        values[n] = value;
+        values[n] = *value;
     }
     while (at < text.size() && isSpace(text[at]))
         ++at;
@@ -125,6 +136,18 @@ std::optional<TColor> readColourCode(std::string_view text)
             return preset.fill;
     }
     return std::nullopt;
+}
+
+std::optional<int> readChannelValue(std::string_view text)
+{
+    if (text.size() > longestCodeText)
+        return std::nullopt;
+    text = trimmed(text);
+    std::size_t at = 0;
+    const std::optional<int> value = readChannelNumber(text, at);
+    if (!value || at != text.size())
+        return std::nullopt;
+    return value;
 }
 
 } // namespace Colour

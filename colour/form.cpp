@@ -7,17 +7,24 @@ namespace Colour {
 
 // Both ways: every row that selects a swatch names a preset's, and every preset has exactly one
 // such row (the rows are made from the presets; this holds a hand-written row to it too).
+// (Counted by name, not through findPreset: a sanitizer build checks the pointer it returns,
+// and that check cannot run at compile time.)
 static_assert([] {
+    const auto rowsOf = [](std::string_view swatch) {
+        int rows = 0;
+        for (const Binding &binding : bindings)
+            rows += binding.operation == Operation::SelectSwatch && binding.control == swatch;
+        return rows;
+    };
     for (const Binding &binding : bindings) {
-        if (binding.operation == Operation::SelectSwatch && !findPreset(binding.control))
+        int presetsNamed = 0;
+        for (const Preset &preset : presets)
+            presetsNamed += preset.swatch == binding.control;
+        if (binding.operation == Operation::SelectSwatch && presetsNamed != 1)
             return false;
     }
     for (const Preset &preset : presets) {
-        int rows = 0;
-        for (const Binding &binding : bindings)
-            rows
-                += binding.operation == Operation::SelectSwatch && binding.control == preset.swatch;
-        if (rows != 1)
+        if (rowsOf(preset.swatch) != 1)
             return false;
     }
     return true;

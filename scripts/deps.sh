@@ -10,7 +10,9 @@ packages_for() {
         echo cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
         echo libfontconfig-dev
         echo libxcb-damage0-dev libxcb-res0-dev libxcb-xtest0-dev valgrind
+        echo libxcb-randr0-dev
         echo libwayland-dev pkgconf
+        echo qt6-base-private-dev
         ;;
     run)
         echo fonts-ipafont-gothic
@@ -44,8 +46,14 @@ packages_for() {
         echo x11-xserver-utils
         echo kwin-wayland
         echo gnome-shell
+        echo libadwaita-1-examples
         echo libglib2.0-bin
         echo xfwm4 i3-wm wmctrl
+        echo xdg-desktop-portal
+        echo xdg-desktop-portal-wlr
+        echo xdg-desktop-portal-gtk
+        echo pipewire
+        echo swaybg
         ;;
     bench)
         echo xvfb openbox valgrind python3 dbus-daemon

@@ -795,6 +795,57 @@ void codesReadFromText()
     }
 }
 
+void channelValuesReadFromText()
+{
+    struct Row
+    {
+        std::string_view text;
+        int value; // -1: refused
+    };
+    using namespace std::string_view_literals;
+    const Row rows[] = {
+        {"0", 0},
+        {"255", 255},
+        {"007", 7},
+        {" 200", 200},
+        {"200 ", 200},
+        {"\t 200\r\n", 200},
+        {"", -1},
+        {"  ", -1},
+        {"256", -1},
+        {"1000", -1},
+        {"0255", -1},
+        {"-1", -1},
+        {"+1", -1},
+        {"-0", -1},
+        {"1.5", -1},
+        {"1.", -1},
+        {"1e2", -1},
+        {"0x10", -1},
+        {"2 00", -1},
+        {"20O", -1},
+        // A NUL (\000, three octal digits) and what follows it are part of the text.
+        {"200\000"sv, -1},
+        {"20\0000"sv, -1},
+        {"\000200"sv, -1},
+    };
+    for (const Row &row : rows) {
+        std::string shown; // control characters as \xNN, so that each row reads on one line
+        for (char c : row.text) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+            shown += static_cast<unsigned char>(c) < 0x20 ? std::string(hex) : std::string(1, c);
+        }
+        Case test("channel value from text: \"" + shown + "\"");
+        const std::optional<int> value = readChannelValue(row.text);
+        EQUAL(test, value ? *value : -1, row.value);
+    }
+    Case test("channel value from text: text beyond its bound");
+    const std::string padded = std::string(longestCodeText - 3, ' ') + "200";
+    EQUAL(test, readChannelValue(padded).value_or(-1), 200);
+    EQUAL(test, readChannelValue(padded + " ").value_or(-1), -1);
+}
+
 void platformPixels()
 {
     const auto code = [](std::optional<TColor> colour) {
@@ -1077,6 +1128,7 @@ int main()
     fontSubstitution();
     eventTable();
     codesReadFromText();
+    channelValuesReadFromText();
     platformPixels();
     takingInIsASwatchPress();
     pickStates();

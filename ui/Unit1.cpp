@@ -5,9 +5,13 @@
 #include "failure.h"
 #include "fixedframe.h"
 #include "fonts.h"
+#include "intake.h"
 #include "ramp.h"
 #include "tclipboard.h"
 #include "ttimer.h"
+
+#include <QDropEvent>
+#include <QMimeData>
 
 TForm1 *Form1 = nullptr;
 
@@ -15,6 +19,7 @@ TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
     , m_timer1(new TTimer(this))
     , m_timer2(new TTimer(this))
+    , m_intake(new Intake(*this, *this))
 {
     registerProportionalSubstitutes();
     m_ui.setupUi(this);
@@ -31,6 +36,7 @@ TForm1::TForm1(QWidget *parent)
     m_timer2->setObjectName(QStringLiteral("Timer2"));
     m_timer2->setInterval(Colour::rampInterval);
 
+    setAcceptDrops(true);
     bindEvents();
 }
 
@@ -92,3 +98,23 @@ void TForm1::setTimerEnabled(int timer, bool enabled)
 }
 
 void TForm1::exportCode() { Clipboard()->setAsText(m_ui.Panel1->caption()); }
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    event->acceptProposedAction();
+    m_intake->takeText(event->mimeData()->text());
+}

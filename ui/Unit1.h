@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+class Intake;
 class TTimer;
 
 // The one main window. Its controls come from the form; its handlers are the rows of the core's
@@ -29,6 +30,13 @@ public:
     QObject *control(std::string_view name) const;
     // Runs the handler of one row of the event table, as its event does.
     void handle(const Colour::Binding &binding);
+    // Ctrl+V, a drop and Ctrl+P: how a colour is brought in.
+    Intake &intake() const { return *m_intake; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void bindEvents();
@@ -42,6 +50,7 @@ private:
     Ui::TForm1 m_ui;
     TTimer *m_timer1;
     TTimer *m_timer2;
+    Intake *m_intake;
 };
 
 // The program's global reference to its main window; null until the entry has created it.

@@ -150,6 +150,7 @@ void holdFixedFrame(QWidget &form)
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
         && !WaylandClipboard::probe().decoratesWindows)
         addTitleBar(form);
+    readAsFrame(form);
     new FixedFrame(form);
 }
 

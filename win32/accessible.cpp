@@ -2,13 +2,15 @@
 // controls.
 #include "accessible.h"
 
+#include "codetext.h"
 #include "controls.h"
 #include "failure.h"
 
 #include <oleacc.h>
 
-#include <cwchar>
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace Huevane {
@@ -24,17 +26,19 @@ struct Api
     using CoInitializeExFn = HRESULT(WINAPI *)(void *, DWORD);
     using CoUninitializeFn = void(WINAPI *)();
     using SysAllocStringFn = BSTR(WINAPI *)(const OLECHAR *);
+    using SysStringLenFn = UINT(WINAPI *)(BSTR);
 
     LresultFromObjectFn lresultFromObject = nullptr;
     CreateStdAccessibleObjectFn createStdAccessibleObject = nullptr;
     CoInitializeExFn coInitializeEx = nullptr;
     CoUninitializeFn coUninitialize = nullptr;
     SysAllocStringFn sysAllocString = nullptr;
+    SysStringLenFn sysStringLen = nullptr;
 
     bool complete() const
     {
         return lresultFromObject && createStdAccessibleObject && coInitializeEx && coUninitialize
-               && sysAllocString;
+               && sysAllocString && sysStringLen;
     }
 };
 
@@ -55,6 +59,7 @@ const Api *api()
         lookUp(a.coInitializeEx, L"ole32.dll", "CoInitializeEx");
         lookUp(a.coUninitialize, L"ole32.dll", "CoUninitialize");
         lookUp(a.sysAllocString, L"oleaut32.dll", "SysAllocString");
+        lookUp(a.sysStringLen, L"oleaut32.dll", "SysStringLen");
         return a;
     }();
     return loaded.complete() ? &loaded : nullptr;
@@ -528,12 +533,21 @@ private:
             return DISP_E_MEMBERNOTFOUND;
         if (!value)
             return E_INVALIDARG;
-        wchar_t *end = nullptr;
-        const long number = std::wcstol(value, &end, 10);
-        if (end == value || *end != L'\0' || number < Colour::channelMin
-            || number > Colour::channelMax)
+        // The whole string, to its length: what follows a NUL in it is no less part of it.
+        const UINT length = api()->sysStringLen(value);
+        if (length > Colour::longestCodeText)
             return E_INVALIDARG;
-        guarded([bar, number] { bar->setPosition(static_cast<int>(number)); });
+        std::array<char, Colour::longestCodeText> text{};
+        for (UINT i = 0; i < length; ++i) {
+            if (value[i] > 0x7F)
+                return E_INVALIDARG;
+            text[i] = static_cast<char>(value[i]);
+        }
+        const std::optional<int> number
+            = Colour::readChannelValue(std::string_view(text.data(), length));
+        if (!number)
+            return E_INVALIDARG;
+        guarded([bar, number] { bar->setPosition(*number); });
         return S_OK;
     }
 

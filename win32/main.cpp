@@ -1,6 +1,7 @@
 // The entry: the window made, its messages run, and a failed start's status.
 #include "Unit1.h"
 #include "failure.h"
+#include "origin.h"
 
 #include <windows.h>
 
@@ -16,6 +17,8 @@ constexpr int startFailedStatus = 1;
 // The command line and the requested show mode are not read: every start is the same.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    // Before any window, for all of them and every modal loop: no posted pointer is followed.
+    const Huevane::PostedFilter postedFilter;
     std::unique_ptr<TForm1> window;
     try {
         window = std::make_unique<TForm1>();

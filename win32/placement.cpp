@@ -1,6 +1,8 @@
 // The window's place on its screen: kept inside the work area, and checked resolution changes.
 #include "placement.h"
 
+#include "origin.h"
+
 #include <algorithm>
 
 namespace Huevane {
@@ -41,13 +43,20 @@ std::optional<DpiChange> dpiChange(WPARAM wParam, LPARAM lParam)
 {
     const int across = LOWORD(wParam);
     const int down = HIWORD(wParam);
-    if (across != down || across < lowestDpi || across > highestDpi || lParam == 0)
+    if (across != down || across < lowestDpi || across > highestDpi)
         return std::nullopt;
-    const RECT suggested = *reinterpret_cast<const RECT *>(lParam);
+    // Posted ones never get here (PostedFilter), but another process can send one too, and
+    // its pointer is only a number here.
+    RECT suggested{};
+    if (!copyFrom(lParam, &suggested, sizeof suggested))
+        return std::nullopt;
     if (suggested.right <= suggested.left || suggested.bottom <= suggested.top)
         return std::nullopt;
     if (!withinLimits(suggested.left) || !withinLimits(suggested.top)
         || !withinLimits(suggested.right) || !withinLimits(suggested.bottom))
+        return std::nullopt;
+    // The system suggests a frame on the monitor the window is moving to.
+    if (!MonitorFromRect(&suggested, MONITOR_DEFAULTTONULL))
         return std::nullopt;
     return DpiChange{across, suggested};
 }

@@ -21,8 +21,9 @@ struct DpiChange
 };
 
 // A WM_DPICHANGED message's resolution and suggested frame when both are sound: the same
-// resolution across and down, from half to ten times 96 dpi, and a frame that is not empty and
-// lies within the coordinates a window can have. Anything else is no change at all.
+// resolution across and down, from half to ten times 96 dpi, and a frame that can be read, is
+// not empty, lies within the coordinates a window can have and at least partly on a monitor.
+// Anything else is no change at all.
 std::optional<DpiChange> dpiChange(WPARAM wParam, LPARAM lParam);
 
 } // namespace Huevane

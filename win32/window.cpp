@@ -42,7 +42,9 @@ LRESULT Window::platformMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK Window::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
+    // Only the creation's own: one sent later (by another process, say) would name any object.
+    if (message == WM_NCCREATE && !GetWindowLongPtrW(window, GWLP_USERDATA)
+        && !(InSendMessageEx(nullptr) & ISMEX_SEND)) {
         auto *self
             = static_cast<Window *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
         self->m_handle = window;

@@ -64,6 +64,33 @@ copy_close_paste() {
     say "  info: $label: once our keeper has gone the clipboard gives $after"
 }
 
+# A session bus that starts every service installed but the desktop portals. The portals are
+# here for the tests of desktops that have one working (sway, GNOME Shell); on this bare X
+# session they come up half (no backend for the desktop) and a manager that asks them at start
+# (gpaste) stalls on the call for the bus's timeout, which is not what its desktop shows.
+session_bus_without_portals() {
+    local services=$WORK/services file
+    mkdir -p "$services"
+    for file in /usr/share/dbus-1/services/*.service; do
+        [[ -e $file && $file != *[Pp]ortal* ]] && ln -s "$file" "$services/"
+    done
+    cat <<END
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:path=$WORK/bus</listen>
+  <servicedir>$services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+END
+}
+
 # One row on its own X server and bus, in a subshell, so that a failure ends only the row.
 run_row() {
     local name=$1 bus=$2 ready=$3 command=$4 manager
@@ -72,8 +99,9 @@ run_row() {
     start_x
     if [[ $bus == bus ]]; then
         need_tools dbus-daemon
-        dbus-daemon --session --fork --nopidfile --address="unix:path=$WORK/bus" \
-            --print-pid=3 3>"$WORK/bus.pid" >/dev/null ||
+        session_bus_without_portals >"$WORK/bus.conf"
+        dbus-daemon --config-file="$WORK/bus.conf" --fork --nopidfile --print-pid=3 \
+            3>"$WORK/bus.pid" >/dev/null ||
             fail "$name: the session bus did not start"
         adopt "$(head -n 1 "$WORK/bus.pid")"
         export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/bus"

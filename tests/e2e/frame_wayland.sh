@@ -2,7 +2,8 @@
 # The fixed frame where a Wayland compositor manages the window, a row each: weston with the
 # program native (it draws no frame, so the program draws its own title bar: a picture of it in
 # $E2E_SHOTS when set; a click where Qt's bar has its maximise button changes nothing, a drag on
-# the caption moves the window, minimise hides it and close ends it), weston with the
+# the caption moves the window, a right click asks weston for its window menu (weston has none,
+# so nothing changes), minimise hides it and close ends it, in each of 20 starts), weston with the
 # program as an X client (a double click on weston's title bar maximises it), and sway tiling it
 # as an X client. Whatever size is forced, the form stands whole and centred on its own
 # background, and returns to its place and size once let go.
@@ -43,8 +44,9 @@ start_weston --xwayland
 # area's top-left corner on the output, once the window shows with the keyboard focus.
 start_native() {
     : >"$WORK/app.trace"
-    WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" >"$WORK/app.out" \
-        2>"$WORK/app.trace"
+    # No desktop names itself here: the bar takes the palette's look.
+    XDG_CURRENT_DESKTOP= WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland spawn "$HUEVANE" \
+        >"$WORK/app.out" 2>"$WORK/app.trace"
     APP_PID=$!
     APP_STATUS=
     shown() {
@@ -122,6 +124,25 @@ wait_for "the drag to move the window by (-60,-50)" moved
 ok "dragged to ($((ox - 60)),$((oy - 50)))"
 row_line weston "caption drag" "$((ox - 60)) $((oy - 50)) 458 240"
 ox=$((ox - 60)) oy=$((oy - 50))
+# A right click on the caption asks for the window menu at that point of the surface, with the
+# press's serial; weston shows none, and the window neither moves nor changes.
+pointer_to 0 0
+pointer_to $((wx + ox + 100)) $((wy + oy - bar / 2))
+xdotool click 3
+menu_asked() {
+    grep -q "xdg_toplevel@[0-9]*\.show_window_menu(wl_seat@[0-9]*, [0-9]*, 100, $((bar / 2)))" \
+        "$WORK/app.trace"
+}
+wait_for "the right click to ask for the window menu at (100,$((bar / 2)))" menu_asked
+press=$(grep -o 'wl_pointer@[0-9]*\.button([0-9]*, [0-9]*, 273, 1)' "$WORK/app.trace" | tail -n 1)
+press=${press#*button(}
+asked=$(grep -o 'show_window_menu(wl_seat@[0-9]*, [0-9]*' "$WORK/app.trace" | tail -n 1)
+[[ -n "$press" && "${asked##* }" == "${press%%,*}" ]] ||
+    fail "the window menu was asked with serial ${asked##* }, the right press had ${press%%,*}"
+pointer_to $((wx + 5)) $((wy + 5))
+wait_for "the window to stay in place and drawn as before" unchanged
+ok "the window menu asked with the press's serial; in place, drawn as before"
+row_line weston "right click" "$ox $oy 458 240"
 # The close button ends the program, and the code it copied stays.
 xdotool key --delay 50 Tab Tab Left shift+Tab shift+Tab Return
 copied() { weston_shot; [[ "$(native_region "$ox" "$oy" 458 240)" != "$form" ]]; }
@@ -143,6 +164,36 @@ ok "the minimise button hides it"
 row_line weston minimise "hidden"
 kill -TERM "$APP_PID"
 expect_exit 0 "$E2E_DEADLINE"
+
+check "weston, native: the close button closes in each of 20 starts"
+# Each click is made once the program knows the pointer is over the button, so a click that
+# leaves the window open is told apart: its press and release reached the program (ours to
+# answer), or they never came (the injection lost them).
+close_x=$((458 - 2 - 11))
+for ((run = 1; run <= 20; run++)); do
+    start_native
+    read -r wx wy < <(window_origin "$weston_window")
+    pointer_to 0 0
+    pointer_to $((wx + ox + close_x)) $((wy + oy - bar / 2))
+    over_close() {
+        grep -Eq "wl_pointer@[0-9]*\.(enter\([0-9]*, wl_surface@[0-9]*|motion\([0-9]*), \
+${close_x}\.0+, $((bar / 2))\.0+\)" "$WORK/app.trace"
+    }
+    wait_for "start $run: huevane to be told the pointer is over the close button" over_close
+    xdotool click 1
+    deadline=$((SECONDS + E2E_DEADLINE))
+    until app_exited || ((SECONDS >= deadline)); do sleep 0.05; done
+    if ! app_exited; then
+        buttons=$(grep -c 'wl_pointer@[0-9]*\.button(' "$WORK/app.trace")
+        if ((buttons >= 2)); then
+            fail "start $run: the press and release reached huevane and the window stayed open"
+        fi
+        fail "start $run: the click never reached huevane ($buttons button events)"
+    fi
+    [[ "$APP_STATUS" == 0 ]] || fail "start $run: huevane exited with status $APP_STATUS"
+done
+ok "20 of 20 clicks on the close button ended the program"
+row_line weston "close, 20 starts" "20 of 20 closed"
 
 check "weston, X client: a double click on weston's title bar"
 DISPLAY=$xwayland_display QT_QPA_PLATFORM=xcb spawn "$HUEVANE" >"$WORK/app.out" 2>"$WORK/app.err"

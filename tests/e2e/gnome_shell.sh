@@ -3,9 +3,10 @@
 # X client. The code copied from the keyboard pastes after the close from both sides, with the
 # Activities overview closed and open; mutter keeps the last text itself, so the close starts
 # no keeper that waits for a focus, is prompt (the time is printed) and says nothing false.
-# mutter draws no frames: natively the window draws its own title bar (a screenshot of it in
-# $E2E_SHOTS when set), where a click at a maximise button's place changes nothing, a drag
-# moves the window, minimise hides it and close ends it, the code kept.
+# mutter draws no frames: natively the window draws its own title bar in the look of GNOME's
+# header bars (a screenshot of it in $E2E_SHOTS when set), where a click at a maximise button's
+# place changes nothing, a drag moves the window, a right click opens the shell's window menu
+# (Esc closes it), minimise hides it and close ends it, the code kept.
 # Usage: gnome_shell.sh HUEVANE E2E_REMOTEKEYS
 source "$(dirname "$0")/lib.sh"
 need_tools gnome-shell dbus-daemon gdbus Xwayland xclip xdotool wl-paste convert
@@ -192,7 +193,8 @@ check "wayland client: the window's own title bar, without maximise"
 start_native() {
     overview false
     client=wayland
-    start_compositor_client wayland ""
+    # As a GNOME session names its desktop to the programs it starts.
+    XDG_CURRENT_DESKTOP=GNOME start_compositor_client wayland ""
     wait_for "huevane's window to be mapped" mapped
 }
 # requests NAME: how many xdg_toplevel.NAME requests the program has made.
@@ -229,52 +231,85 @@ pointer() {
         fail "e2e_remotekeys --pointer failed$(shell_state)"
 }
 start_native
-# mutter draws no frames: the window is its own bar, 26 pixels high, over the 458x240.
-for request in 'set_min_size(458, 266)' 'set_max_size(458, 266)'; do
+# mutter draws no frames: the window is its own bar, a header bar of 47 pixels, over the
+# 458x240; its round buttons of 24 pixels are centred 17 pixels from each other's edge of a
+# square of 34, the last 6 pixels from the bar's end.
+bar=47
+close_x=$((458 - 6 - 17)) minimise_x=$((458 - 6 - 34 - 17)) spare_x=$((458 - 6 - 68 - 17))
+button_y=$((-bar + 23))
+for request in "set_min_size(458, $((240 + bar)))" "set_max_size(458, $((240 + bar)))"; do
     grep -q "xdg_toplevel@[0-9]*\.$request" "$WORK/app.trace" ||
         fail "the window never asked for $request"
 done
-# The bar: a caption, a glyph in each of its two buttons at the right end, and the ground alone
-# where Qt's bar would have its maximise button, a third button from the right.
+# pixel_at X Y: "#RRGGBB" of the last screenshot there.
+pixel_at() { convert "$WORK/shot.png" -format "#%[hex:p{$1,$2}]" info: | cut -c1-7; }
+# The bar: header bar grey around a caption in the middle, a circle with its glyph in each of
+# its two buttons at the right end, and the ground alone where Qt's bar would have its
+# maximise button, a third button from the right.
 drawn() {
     shot
     [[ -n "$origin" ]] || return 1
     read -r ox oy <<<"$origin"
-    (($(colours $((ox + 8)) $((oy - 24)) 100 22) > 1 &&
-        $(colours $((ox + 434)) $((oy - 24)) 22 22) > 1 &&
-        $(colours $((ox + 410)) $((oy - 24)) 22 22) > 1 &&
-        $(colours $((ox + 386)) $((oy - 24)) 22 22) == 1))
+    (($(colours $((ox + 179)) $((oy - bar + 8)) 100 30) > 1 &&
+        $(colours $((ox + close_x - 12)) $((oy + button_y - 12)) 24 24) > 2 &&
+        $(colours $((ox + minimise_x - 12)) $((oy + button_y - 12)) 24 24) > 2 &&
+        $(colours $((ox + spare_x - 12)) $((oy + button_y - 12)) 24 24) == 1)) &&
+        [[ $(pixel_at $((ox + 4)) $((oy - bar + 4))) == "#EBEBEB" &&
+            $(pixel_at $((ox + close_x + 10)) $((oy + button_y))) == "#D"* ]]
 }
 wait_for "the window and its title bar on a screenshot" drawn
 SHOTS=${E2E_SHOTS:-$WORK}
 mkdir -p "$SHOTS"
-convert "$WORK/shot.png" -crop "458x266+$ox+$((oy - 26))" +repage "$SHOTS/frame-gnome-native.png"
-ok "client area at ($ox,$oy); caption, minimise and close: $SHOTS/frame-gnome-native.png"
+convert "$WORK/shot.png" -crop "458x$((240 + bar))+$ox+$((oy - bar))" +repage \
+    "$SHOTS/frame-gnome-native.png"
+ok "client area at ($ox,$oy); header bar, caption, round minimise and close:" \
+    "$SHOTS/frame-gnome-native.png"
 # A click there is a click on the bar: it asks for a move, and a move without motion leaves
 # the window where it is.
-window=$(region "$ox" $((oy - 26)) 458 266)
+window=$(region "$ox" $((oy - bar)) 458 $((240 + bar)))
 moves=$(requests move)
-pointer $((458 - 2 - 22 - 2 - 22 - 12)) -13 click
+pointer "$spare_x" "$button_y" click
 clicked() { [[ $(requests move) -gt $moves ]]; }
 wait_for "the click to reach the title bar" clicked
-unchanged() { shot; [[ "$origin" == "$ox $oy" && "$(region "$ox" $((oy - 26)) 458 266)" == "$window" ]]; }
+unchanged() {
+    shot
+    [[ "$origin" == "$ox $oy" && "$(region "$ox" $((oy - bar)) 458 $((240 + bar)))" == "$window" ]]
+}
 wait_for "the window to stay in place and drawn as before" unchanged
 [[ $(requests set_maximized) -eq 0 ]] || fail "the program asked to be maximised"
 ok "a click where a maximise button would sit: no maximise asked, in place, drawn as before"
-pointer 100 -13 drag 100,80
+# The screen below the window, where the shell's window menu, taller than the window, reaches
+# from a right click on the bar.
+beside() { region $((ox + 100)) $((oy + 244)) 200 60; }
+screen=$(beside)
+pointer 100 -20 rightclick
+menu_open() { shot; [[ "$(beside)" != "$screen" ]]; }
+wait_for "the shell's window menu to open over the window" menu_open
+grep -q "xdg_toplevel@[0-9]*\.show_window_menu(wl_seat@[0-9]*, [0-9]*, 100, $((bar - 20)))" \
+    "$WORK/app.trace" || fail "the window menu was not asked for at (100,$((bar - 20)))"
+convert "$WORK/shot.png" -crop "500x$((260 + bar))+$ox+$((oy - bar))" +repage \
+    "$SHOTS/frame-gnome-menu.png"
+"$REMOTEKEYS" 0xff1b || fail "e2e_remotekeys failed$(shell_state)"
+# The shell leaves the window without the focus then: its bar shows the backdrop look.
+menu_closed() { shot; [[ "$origin" == "$ox $oy" && "$(beside)" == "$screen" ]]; }
+wait_for "Esc to close the window menu" menu_closed
+convert "$WORK/shot.png" -crop "458x$((240 + bar))+$ox+$((oy - bar))" +repage \
+    "$SHOTS/frame-gnome-backdrop.png"
+ok "a right click opens the shell's window menu ($SHOTS/frame-gnome-menu.png); Esc closes it"
+pointer 100 -20 drag 100,80
 moved() { shot; [[ "$origin" == "$((ox + 100)) $((oy + 80))" ]]; }
 wait_for "the drag to move the window by (100,80)" moved
 ox=$((ox + 100)) oy=$((oy + 80))
 ok "a drag on the caption moved it to ($ox,$oy)"
 "$REMOTEKEYS" 0xff09 0xff51 0xffe1+0xff09 0xff0d || fail "e2e_remotekeys failed$(shell_state)"
 wait_for "the clipboard to hold #FEFFFF (read from X)" x_clip "#FEFFFF"
-pointer $((458 - 2 - 11)) -13 click
+pointer "$close_x" "$button_y" click
 expect_exit 0 "$E2E_DEADLINE"
 wait_for "Wayland programs to paste #FEFFFF after the close" wl_clip_gnome "#FEFFFF"
 ok "the close button ends it; xclip and wl-paste give #FEFFFF"
 start_native
 wait_for "the window and its title bar on a screenshot" drawn
-pointer $((458 - 2 - 22 - 2 - 11)) -13 click
+pointer "$minimise_x" "$button_y" click
 minimised() { [[ $(requests set_minimized) -gt 0 ]] && shot && [[ -z "$origin" ]]; }
 wait_for "the minimise button to hide the window" minimised
 ok "the minimise button hides it"

@@ -4,8 +4,9 @@
 // A KEY is an X keysym in hex (0xff0d is Return), or several joined by "+", held down in
 // turn and let go in reverse (0xffe1+0xff09 is Shift+Tab). With --hold, the keyboard stays
 // that long after the last key, so that a program started meanwhile can take the focus.
-//        e2e_remotekeys --pointer WxH X,Y [click | drag DX,DY]
-// The pointer to (X,Y) of the screen, then a click or a drag with its left button.
+//        e2e_remotekeys --pointer WxH X,Y [click | rightclick | drag DX,DY]
+// The pointer to (X,Y) of the screen, then a click or a drag with its left button, or a click
+// with its right one.
 //        e2e_remotekeys --screenshot FILE
 // The whole screen as a PNG in FILE. The shell grants screenshots only to its own screenshot
 // tool, known by its name on the session bus, which this takes first.
@@ -81,8 +82,8 @@ int main(int argc, char **argv)
     };
     // The compositor adds the session's keyboard with its first key, and the focused client
     // takes the keymap before it takes keys: a Shift alone comes first, and then a pause.
-    // --pointer WxH X,Y [click | drag DX,DY]: the pointer to (X,Y) of a screen of WxH (a
-    // relative move far down and right first puts it in that corner, wherever it was: a move
+    // --pointer WxH X,Y [click | rightclick | drag DX,DY]: the pointer to (X,Y) of a screen of WxH
+    // (a relative move far down and right first puts it in that corner, wherever it was: a move
     // towards the left edge opens the overview), then a click of its left button there, or a
     // press, a move by (DX,DY) and a release, all from the one device.
     if (keys.value(0) == u"--pointer") {
@@ -93,20 +94,22 @@ int main(int argc, char **argv)
                                         xy.value(1).toDouble()),
                            "NotifyPointerMotionRelative");
         };
+        const QString act = keys.value(3);
+        // The evdev codes BTN_LEFT and BTN_RIGHT.
+        const int code = act == u"rightclick" ? 0x111 : 0x110;
         auto button = [&](bool pressed) {
             QThread::msleep(100);
-            return !failed(session.call(QStringLiteral("NotifyPointerButton"), 0x110, pressed),
+            return !failed(session.call(QStringLiteral("NotifyPointerButton"), code, pressed),
                            "NotifyPointerButton");
         };
         const QStringList screen = keys.value(1).split(u'x');
         const QStringList to = keys.value(2).split(u',');
-        const QString act = keys.value(3);
         if (!motion(QStringLiteral("100000,100000"))
             || !motion(QStringLiteral("%1,%2")
                            .arg(to.value(0).toInt() - (screen.value(0).toInt() - 1))
                            .arg(to.value(1).toInt() - (screen.value(1).toInt() - 1))))
             return 1;
-        if (act == u"click" && (!button(true) || !button(false)))
+        if ((act == u"click" || act == u"rightclick") && (!button(true) || !button(false)))
             return 1;
         if (act == u"drag" && (!button(true) || !motion(keys.value(4)) || !button(false)))
             return 1;

@@ -4,7 +4,8 @@
 # a role that says what it is, the sliders' positions as values, and each child's box where the
 # control stands; then, after a swatch press, the code panel's name and value, the sliders'
 # values and the description of "Clipboard" follow the new colour, also as the controls' own
-# windows answer.
+# windows answer. A reader's actions: default actions, and slider values read as the program's
+# other numbers are.
 # Usage: accessible.sh BUILD_DIR WINHELPER_EXE
 source "$(dirname "$0")/lib.sh"
 win_begin "$1"
@@ -92,14 +93,27 @@ helper act 24 >/dev/null || fail "Clipboard's default action was refused"
 wait_trace "copied #008000"
 helper act 22 200 >/dev/null || fail "the green slider refused 200"
 wait_trace "paint code #00C800"
-for refused in "22 256" "22 -1" "22 x" "27 #000000" "1 5"; do
+# A value reads as the program's other numbers do: white space around it, nothing else.
+for row in " 17|#001100" "18 |#001200" $'\t 19\r\n|#001300'; do
+    mark
+    helper act 22 "${row%|*}" >/dev/null || fail "the green slider refused '${row%|*}'"
+    wait_trace "refresh ${row#*|}"
+done
+mark
+# "\0" is a NUL inside the value.
+for refused in 256 -1 +5 1.5 1e2 0x10 x "1 9" '17\05' '17\0' "" " "; do
+    helper act 22 "$refused" >/dev/null && fail "the green slider took '$refused'"
+done
+for refused in "27 #000000" "1 5"; do
     # shellcheck disable=SC2086 # the words are the arguments
     helper act $refused >/dev/null && fail "'$refused' was taken"
 done
-mark
 helper act 22 0 >/dev/null || fail "the green slider refused 0"
+# The first refresh since the last value taken: none of the refused ones moved the slider.
 wait_trace "refresh #000000"
-ok "Shape4 gave #008000, Clipboard copied it, green 200 and 0 followed; bad values refused"
+[[ $(since_mark | grep -c '^refresh ') == 1 ]] || fail "a refused value refreshed the window"
+ok "Shape4 gave #008000, Clipboard copied it; green 200, ' 17', '18 ', tab 19 CR LF and 0"
+ok "followed; signs, fractions, a NUL inside, empty and other values refused"
 
 check "the preview and the code panel show the keys in a tooltip too"
 # The tip's text is the layout's, the same as the descriptions above; a helper in another

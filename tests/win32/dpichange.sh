@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A change of resolution while the program runs, as moving the window to a monitor of another
-# scale brings it: WM_DPICHANGED at 120, 144 and 192 dpi and back to 96 grows the window and
-# every control by the resolution rule and puts the frame at the suggested rectangle's corner;
-# back at 96 the window is as it started. A message without a rectangle, with an empty one, or
-# with a resolution no screen has changes nothing, and the window goes on working.
+# scale brings it: WM_DPICHANGED, sent as the system sends it (from outside the window's thread,
+# its rectangle in the program's memory), at 120, 144 and 192 dpi and back to 96 grows the
+# window and every control by the resolution rule and puts the frame at the suggested rectangle's
+# corner; back at 96 the window is as it started. A message without a rectangle, with an empty
+# one, or with a resolution no screen has changes nothing, and the window goes on working.
 # Usage: dpichange.sh BUILD_DIR WINHELPER_EXE
 source "$(dirname "$0")/lib.sh"
 win_begin "$1"
@@ -18,7 +19,7 @@ helper geometry >"$WORK/start"
 # post DPI [LEFT TOP RIGHT BOTTOM]: the message, and the trace line that says how it was taken.
 post() {
     mark
-    helper dpichanged "$@" || fail "cannot post WM_DPICHANGED $*"
+    helper dpichanged "$@" || fail "cannot send WM_DPICHANGED $*"
 }
 
 check "120, 144 and 192 dpi: the frame at the suggested corner, every control by one ratio"

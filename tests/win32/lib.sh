@@ -97,6 +97,10 @@ wine_session_start() {
         >>"$dir/wineboot.log" 2>&1
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /d IPAGothic /f \
         >>"$dir/wineboot.log" 2>&1
+    # A program that crashes ends at once, as it would on Windows with no debugger, instead of
+    # waiting in winedbg's dialog: a test sees the crash, not a timeout.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >>"$dir/wineboot.log" 2>&1
     mkfifo "$dir/keepalive"
     : >"$dir/keepalive.out"
     wine "$helper" wait <"$dir/keepalive" >"$dir/keepalive.out" 2>&1 &

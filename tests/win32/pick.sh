@@ -15,10 +15,11 @@ need_tools xdotool xclip import
 clipboard_is() { [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$1" ]]; }
 # pointer_at X Y: the pick has drawn its magnifier for the pointer at the screen's (X, Y).
 pointer_at() { since_mark | grep -q "^pick at $1,$2 "; }
+pick_opened() { since_mark | grep -q '^pick open '; }
 open_pick() {
     mark
     key ctrl+p
-    wait_for "the pick to open" grep -q . <(since_mark | grep '^pick open ')
+    wait_for "the pick to open" pick_opened
 }
 # aim X Y: the pointer on the client area's (X, Y), once the pick has followed it there.
 aim() {

@@ -47,12 +47,16 @@ done
 ok "outline black at (0,0) and (184,160) of the preview, white inside, focus on Button1"
 
 check "Tab walks Clipboard, R, G, B, Bright, Dark; Shift+Tab goes back; arrows reach the panel"
+# (Functions, not a process substitution: wait_for runs its command again, and a pipe read once
+# stays empty.)
+focus_changed() { since_mark | grep -q '^focus '; }
+four_refreshes() { [[ $(since_mark | grep -c '^refresh') == 4 ]]; }
 walk=()
 defaults=("$(helper defaults | xargs)")
 for _ in 1 2 3 4 5 6; do
     mark
     key Tab
-    wait_for "a focus change" grep -q . <(since_mark | grep '^focus ')
+    wait_for "a focus change" focus_changed
     walk+=("$(focused)")
     defaults+=("$(helper defaults | xargs)")
 done
@@ -115,7 +119,7 @@ click 300 56
 click 236 56
 click 441 56
 wait_trace "refresh #FFFEFF"
-wait_for "the last click's refresh" grep -qc . <(since_mark | grep -c '^refresh' | grep -x 4)
+wait_for "the last click's refresh" four_refreshes
 got=$(since_mark | grep '^refresh' | xargs)
 [[ "$got" == "refresh #FFFEFF refresh #FFFDFF refresh #FFFCFF refresh #FFFDFF" ]] ||
     fail "right arrow at 255, left arrow, track, left arrow, right arrow gave: $got"

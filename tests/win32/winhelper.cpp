@@ -11,10 +11,21 @@
 //   winhelper accessible the form's accessible tree as a screen reader reads it through oleacc,
 //                        and the objects the code panel's and a slider's own windows give
 //   winhelper act CHILD [VALUE]  as a reader: the default action of the form's child CHILD (its
-//                        row + 1), or VALUE set as its value
-//   winhelper dpichanged DPI (LEFT TOP RIGHT BOTTOM | null)
-//                        posts WM_DPICHANGED as the system sends it, its rectangle written into
-//                        the program's memory; "null" posts none
+//                        row + 1), or VALUE set as its value ("\0" in it a NUL)
+//   winhelper dpichanged DPI [LEFT TOP RIGHT BOTTOM]
+//                        sends WM_DPICHANGED as the system does, its rectangle written into the
+//                        program's memory; without one, lParam is null
+//   winhelper post|send WINDOW MESSAGE WPARAM LPARAM [COUNT]
+//                        one message to the form ("form") or a control's own window (its layout
+//                        name), as another process can post or send it; LPARAM a number,
+//                        "foreign" (an address of this helper's, meaningless over there) or
+//                        "planted:L,T,R,B" (a rectangle written into the program's memory). A
+//                        send is bounded and says whether the window answered; a post is made
+//                        COUNT times
+//   winhelper requests N [CLASS]  N requests for the accessible object of the form (or of the
+//                        first window of CLASS), each released at once, as a reader makes them
+//   winhelper memory [CLASS]  the private bytes, working set and handles of the form's (or
+//                        CLASS's) process
 //   winhelper close      closes the window as the taskbar does (SC_CLOSE)
 //   winhelper syscolorchange  sends WM_SYSCOLORCHANGE, as a change of colour scheme does
 //   winhelper workarea   the work area, the window's outer rectangle and its title bar
@@ -32,6 +43,7 @@
 
 #include <ole2.h>
 #include <oleacc.h>
+#include <psapi.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -362,8 +374,14 @@ int act(int argc, char **argv)
     child.lVal = std::atol(argv[2]);
     HRESULT result;
     if (argc >= 4) {
-        const std::string value = argv[3];
-        BSTR text = SysAllocString(std::wstring(value.begin(), value.end()).c_str());
+        // "\0" in the value stands for a NUL, which a command line cannot carry.
+        std::wstring value;
+        for (const char *c = argv[3]; *c; ++c) {
+            const bool nul = c[0] == '\\' && c[1] == '0';
+            value.push_back(nul ? L'\0' : static_cast<wchar_t>(*c));
+            c += nul ? 1 : 0;
+        }
+        BSTR text = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
         result = root->put_accValue(child, text);
         SysFreeString(text);
     } else {
@@ -375,6 +393,37 @@ int act(int argc, char **argv)
     return SUCCEEDED(result) ? 0 : 1;
 }
 
+// The form, or one of its controls' own windows by layout name.
+HWND windowNamed(HWND form, const std::string &name)
+{
+    if (name == "form")
+        return form;
+    for (std::size_t index = 0; index < Layout::controls.size(); ++index) {
+        if (name == Layout::controls[index].name)
+            return GetDlgItem(form, 100 + static_cast<int>(index));
+    }
+    return nullptr;
+}
+
+// A rectangle written into the memory of the window's process: a pointer that is sound there.
+LPARAM planted(HWND window, const RECT &rectangle)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    HANDLE target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, process);
+    void *memory = target ? VirtualAllocEx(
+                       target, nullptr, sizeof rectangle, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
+                          : nullptr;
+    const bool written
+        = memory && WriteProcessMemory(target, memory, &rectangle, sizeof rectangle, nullptr);
+    if (target)
+        CloseHandle(target);
+    // Left in place: a posted message is read after this helper has gone.
+    return written ? reinterpret_cast<LPARAM>(memory) : 0;
+}
+
+// As the system sends it: from outside the program's thread, its rectangle in the program's
+// memory.
 int dpichanged(int argc, char **argv)
 {
     HWND form = mainWindow();
@@ -383,26 +432,123 @@ int dpichanged(int argc, char **argv)
     const int dpi = std::atoi(argv[2]);
     LPARAM where = 0;
     if (argc >= 7) {
-        const RECT suggested{
-            std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
-        DWORD process = 0;
-        GetWindowThreadProcessId(form, &process);
-        HANDLE target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, process);
-        void *memory
-            = target ? VirtualAllocEx(
-                  target, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
-                     : nullptr;
-        const bool written
-            = memory && WriteProcessMemory(target, memory, &suggested, sizeof suggested, nullptr);
-        if (!written) {
+        where = planted(
+            form, {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])});
+        if (!where) {
             std::printf("cannot write the rectangle\n");
             return 1;
         }
-        // Left in place: the message is read after this helper has gone.
-        CloseHandle(target);
-        where = reinterpret_cast<LPARAM>(memory);
     }
-    return PostMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), where) ? 0 : 1;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(
+               form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), where, SMTO_ABORTIFHUNG, 10000, &result)
+               ? 0
+               : 1;
+}
+
+int message(int argc, char **argv)
+{
+    if (argc < 6)
+        return 2;
+    const std::string how = argv[1];
+    HWND window = windowNamed(mainWindow(), argv[2]);
+    if (!window) {
+        std::printf("no window %s\n", argv[2]);
+        return 1;
+    }
+    const auto message = static_cast<UINT>(std::strtoul(argv[3], nullptr, 0));
+    const auto wParam = static_cast<WPARAM>(std::strtoull(argv[4], nullptr, 0));
+    const std::string l = argv[5];
+    static RECT foreign{10, 10, 700, 400};
+    LPARAM lParam = 0;
+    RECT rectangle{};
+    if (l == "foreign")
+        lParam = reinterpret_cast<LPARAM>(&foreign);
+    else if (std::sscanf(l.c_str(),
+                         "planted:%ld,%ld,%ld,%ld",
+                         &rectangle.left,
+                         &rectangle.top,
+                         &rectangle.right,
+                         &rectangle.bottom)
+             == 4) {
+        lParam = planted(window, rectangle);
+        if (!lParam) {
+            std::printf("cannot write the rectangle\n");
+            return 1;
+        }
+    } else
+        lParam = static_cast<LPARAM>(std::strtoull(l.c_str(), nullptr, 0));
+    if (how == "post") {
+        const long count = argc > 6 ? std::atol(argv[6]) : 1;
+        for (long i = 0; i < count; ++i) {
+            if (!PostMessageW(window, message, wParam, lParam)) {
+                std::printf("refused %lu\n", GetLastError());
+                return 1;
+            }
+        }
+        std::printf("posted\n");
+        return 0;
+    }
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 10000, &result)) {
+        std::printf("answered %lld\n", static_cast<long long>(result));
+        return 0;
+    }
+    std::printf("no answer %lu\n", GetLastError());
+    return 1;
+}
+
+HWND windowOf(int argc, char **argv, int at)
+{
+    return argc > at ? FindWindowW(std::wstring(argv[at], argv[at] + std::strlen(argv[at])).c_str(),
+                                   nullptr)
+                     : mainWindow();
+}
+
+int requests(int argc, char **argv)
+{
+    HWND window = windowOf(argc, argv, 3);
+    const long count = argc > 2 ? std::atol(argv[2]) : 0;
+    if (!window || count <= 0)
+        return 1;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    long failed = 0;
+    for (long i = 0; i < count; ++i) {
+        IAccessible *object = nullptr;
+        if (SUCCEEDED(AccessibleObjectFromWindow(
+                window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void **>(&object)))
+            && object)
+            object->Release();
+        else
+            ++failed;
+    }
+    CoUninitialize();
+    std::printf("requests %ld failed %ld\n", count, failed);
+    return failed ? 1 : 0;
+}
+
+int memory(int argc, char **argv)
+{
+    HWND window = windowOf(argc, argv, 2);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    HANDLE target = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process);
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!target
+        || !GetProcessMemoryInfo(
+            target, reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&counters), sizeof counters)) {
+        std::printf("no figures\n");
+        return 1;
+    }
+    DWORD handles = 0;
+    GetProcessHandleCount(target, &handles);
+    CloseHandle(target);
+    std::printf("private %llu working %llu handles %lu\n",
+                static_cast<unsigned long long>(counters.PrivateUsage),
+                static_cast<unsigned long long>(counters.WorkingSetSize),
+                static_cast<unsigned long>(handles));
+    return 0;
 }
 
 int workarea()
@@ -582,6 +728,12 @@ int main(int argc, char **argv)
         return act(argc, argv);
     if (command == "dpichanged")
         return dpichanged(argc, argv);
+    if (command == "post" || command == "send")
+        return message(argc, argv);
+    if (command == "requests")
+        return requests(argc, argv);
+    if (command == "memory")
+        return memory(argc, argv);
     if (command == "close")
         return PostMessageW(mainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
     if (command == "syscolors") {

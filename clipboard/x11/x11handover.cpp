@@ -568,6 +568,12 @@ Outcome keptBy(Link &link, const KeeperRun &run, xcb_timestamp_t time)
 {
     const xcb_window_t owner = link.owner(link.clipboard);
     const bool ended = run.failure.isEmpty();
+    // The keeper watches the manager in the background, which may let the code go a moment
+    // after it took it (no owner now): the watch takes it back then.
+    if (ended && run.exitCode == keeperWatches && !createdByQt(owner) && !link.unanswered()) {
+        letQtForget(link);
+        return {Outcome::Kept, {}};
+    }
     if (!createdByQt(owner) && !link.unanswered()) {
         // Whoever holds the clipboard now took it after us: the keeper, the manager it
         // watches, or a newer copy that the keeper rightly gave way to.

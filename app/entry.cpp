@@ -3,6 +3,8 @@
 
 #include "Unit1.h"
 #include "failure.h"
+#include "fonts.h"
+#include "inputmethod.h"
 #include "report.h"
 #include "startup.h"
 #include "tclipboard.h"
@@ -62,7 +64,11 @@ int runProgram(const char *programPath)
     // Qt acts on options it finds in argv (-style, -reverse, -qwindowtitle ...): it gets none.
     int argc = 1;
     char *argv[] = {const_cast<char *>(programPath), nullptr};
+    NoInputMethod inputMethod;
     Application application(argc, argv);
+    inputMethod.applicationMade();
+    // Joined before the application object goes.
+    const FontDatabaseFill fonts;
     capture.started();
     quitOnTerminationSignals(&application);
 

@@ -15,6 +15,7 @@
 
 #include "Unit1.h"
 #include "fonts.h"
+#include "inputmethod.h"
 #include "probes.h"
 #include "ttimer.h"
 
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -165,7 +167,15 @@ int start(const char *who, bool untilPainted, int argc, char **argv)
 {
     const bool floor = std::strncmp(who, "floor", 5) == 0;
     CALLGRIND_TOGGLE_COLLECT;
+    // The program's own start: no input method, and the font database filled on a thread.
+    std::optional<NoInputMethod> inputMethod;
+    if (!floor)
+        inputMethod.emplace();
     QApplication application(argc, argv);
+    inputMethod.reset();
+    std::optional<FontDatabaseFill> fonts;
+    if (!floor)
+        fonts.emplace();
     std::unique_ptr<QWidget> window(
         floor ? buildFloorWindow(std::strcmp(who, "floor-fit") == 0).window : new TForm1);
     window->show();

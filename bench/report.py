@@ -42,8 +42,11 @@ def main():
     rows = parse(sys.argv[1])
     product, floor = measured(rows, "product"), measured(rows, "floor")
     paired = sorted(set(product) & set(floor))
-    # A shutdown-only run has no idle figures, and its start-up figures are not the point.
-    start_rows = all("idle_cpu_us" in product[s] for s in paired)
+    # A shutdown-only run has no idle figures, and its start-up figures are not the point; a
+    # start-only run has neither idle figures nor managers.
+    start_only = not measured(rows, "product-manager")
+    start_rows = start_only or all("idle_cpu_us" in product[s] for s in paired)
+    full = start_rows and not start_only
     table = []
 
     def line(what, product_text, floor_text, ratio_text, goal, met):
@@ -60,8 +63,8 @@ def main():
 
     if paired and start_rows:
         timing("create_ms", "window created", 0)
-        timing("map_ms", "window mapped", 1.05)
-        timing("frame_ms", "first painted frame", 1.02)
+        timing("map_ms", "window mapped", 1.00)
+        timing("frame_ms", "first painted frame", 0.92)
         # A desktop without a session bus: the floor's libdbus then launches one through the
         # X server, which Huevane does not.
         product_nb, floor_nb = measured(rows, "product-nobus"), measured(rows, "floor-nobus")
@@ -83,6 +86,7 @@ def main():
                 ratios = [a / b for a, b in zip(p, f)]
                 line(what, spread(p, " ms"), spread(f, " ms"), spread(ratios, "x"), "", None)
 
+    if paired and full:
         def memory(key, what, unit_div, unit, allowance, goal):
             p = [product[s][key] / unit_div for s in paired]
             f = [floor[s][key] / unit_div for s in paired]
@@ -119,6 +123,10 @@ def main():
 
     # The program alone against managers of each kind, and with a server that answers nobody.
     kinds = (("manager-after", "manager takes over when the asker goes", 50),
+             ("manager-swap", "manager saves, then serves another text", 50),
+             ("manager-blank", "manager says saved, then serves an empty text", 50),
+             ("manager-drop", "manager saves, then lets the code go", 50),
+             ("manager-later:149", "manager saves, changes its text 149 ms later", 50),
              ("manager-clipman", "manager known never to answer", 50),
              ("manager-liar", "manager says saved, fetched nothing", 50),
              ("manager-refuse", "manager refuses", 50),
@@ -164,8 +172,10 @@ def main():
         p, f, fit = (calls.get((key, who)) for who in ("product", "floor", "floor-fit"))
         if p and f and fit:
             p, f, fit = p["instructions"], f["instructions"], fit["instructions"]
+            goal = case == "start"
             line(what, f"{p / 1e6:.1f} M", f"{f / 1e6:.1f} M (labels fitted: {fit / 1e6:.1f} M)",
-                 f"{p / f:.2f}x ({p / fit:.2f}x)", "", None)
+                 f"{p / f:.2f}x ({p / fit:.2f}x)", "<= 0.75x" if goal else "",
+                 p <= 0.75 * f if goal else None)
     ramps = [r for r in rows if r["kind"] == "ramp"]
     if ramps:
         r = ramps[0]

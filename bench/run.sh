@@ -2,6 +2,7 @@
 # Builds the program and the benchmarks, runs them and prints the table (bench/README.md).
 # Usage: bench/run.sh [RUNS]        (RUNS measured runs after one warm-up, 7 unless given)
 #        BENCH_ONLY=shutdown bench/run.sh   reruns only the shutdown rows
+#        BENCH_ONLY=start bench/run.sh      only the start-up rows and their instruction counts
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -80,7 +81,8 @@ start_server() {
         local mode=save
         [[ $1 == manager:* ]] && mode=${1#manager:}
         rm -f "$work/manager.out"
-        "$build/bench/bench_clipmanager" "$mode" >"$work/manager.out" 2>&1 &
+        # shellcheck disable=SC2086 # later:MS is the mode and its argument
+        "$build/bench/bench_clipmanager" ${mode/:/ } >"$work/manager.out" 2>&1 &
         server_pids+=("$!")
         for ((i = 0; i < 400; i++)); do
             grep -q ready "$work/manager.out" 2>/dev/null && break
@@ -136,11 +138,14 @@ for ((run = 0; run <= runs; run++)); do
     for who in "${order[@]}"; do
         idle=()
         [[ $only == shutdown ]] && idle=(--idle 0)
-        if [[ $who == product ]]; then
+        if [[ $only == start ]]; then
+            [[ $who == product ]] && target=$product || target=$floor
+            measure "$who" "$series" none --idle 0 -- "$target"
+        elif [[ $who == product ]]; then
             measure product "$series" none "${idle[@]}" --copy "$copy_at" -- "$product"
             [[ $only == all ]] && measure product-nobus "$series" none --idle 0 -- "$product"
             measure product-manager "$series" manager --idle 0 --copy "$copy_at" -- "$product"
-            for mode in after clipman liar refuse mute; do
+            for mode in after swap blank drop later:149 clipman liar refuse mute; do
                 measure "product-manager-$mode" "$series" "manager:$mode" --idle 0 \
                     --copy "$copy_at" -- "$product"
             done
@@ -166,8 +171,10 @@ for ((run = 0; run <= runs; run++)); do
     echo "bench: run $series done" >&2
 done
 
-if [[ $only == all ]]; then
-    for case in steps swatch shown start; do
+if [[ $only != shutdown ]]; then
+    cases=(steps swatch shown start)
+    [[ $only == start ]] && cases=(shown start)
+    for case in "${cases[@]}"; do
         whos=(product floor)
         [[ $case == shown || $case == start ]] && whos+=(floor-fit)
         for who in "${whos[@]}"; do
@@ -181,6 +188,8 @@ if [[ $only == all ]]; then
         done
     done
     echo "bench: callgrind done" >&2
+fi
+if [[ $only == all ]]; then
     start_server none
     printf 'ramp %s\n' "$("$build/bench/bench_refresh" ramp)" >>"$work/results"
     stop_server

@@ -3,16 +3,59 @@
 
 #include "faces.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
+
+#include <system_error>
+#include <thread>
+
+#include <sys/resource.h>
 
 #if defined(HUEVANE_HAVE_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
 #endif
 
 namespace {
+
+// Only the GUI thread starts and joins it.
+std::thread g_fill;
+
+// A thread takes its stack and a heap of its own, 64 MiB of address space between them, before
+// it does anything. In a process whose memory is capped that can leave too little for the
+// rest, and fontconfig, which does not survive an allocation that fails, would then be the one
+// to run out, where without the thread the start ends in one line.
+// The first exposure of any window is where its first paint, and the first use of fonts,
+// follow: the GUI thread joins the fill there, which also makes the order plain to a thread
+// checker that cannot see into Qt's lock.
+class FirstExposure : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose) {
+            awaitFontDatabase();
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+bool memoryCapped()
+{
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit = {};
+        if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY)
+            return true;
+    }
+    return false;
+}
 
 QString fromView(std::string_view text)
 {
@@ -207,6 +250,7 @@ FixedPitchChoice chooseFixedPitch(const QString &layoutFace, const QStringList &
 const FixedPitchChoice &fixedPitchChoice()
 {
     static const FixedPitchChoice choice = [] {
+        awaitFontDatabase();
         const QString layoutFace = fromView(Colour::fixedPitchLayoutFace);
         FixedPitchChoice chosen
             = chooseFixedPitch(layoutFace, substitutesOf(Colour::fixedPitchLayoutFace));
@@ -233,3 +277,25 @@ void registerProportionalSubstitutes()
 void registerFixedPitchSubstitutes() { fixedPitchChoice(); }
 
 QString fixedPitchFace() { return fixedPitchChoice().face; }
+
+FontDatabaseFill::FontDatabaseFill()
+{
+    if (g_fill.joinable() || memoryCapped())
+        return;
+    try {
+        // Any question that needs the whole database fills it, under Qt's lock.
+        g_fill = std::thread([] { QFontDatabase::families(); });
+    } catch (const std::system_error &) {
+        return;
+    }
+    QCoreApplication *application = QCoreApplication::instance();
+    application->installEventFilter(new FirstExposure(application));
+}
+
+FontDatabaseFill::~FontDatabaseFill() { awaitFontDatabase(); }
+
+void awaitFontDatabase()
+{
+    if (g_fill.joinable())
+        g_fill.join();
+}

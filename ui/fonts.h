@@ -9,6 +9,29 @@
 
 #include <QString>
 
+// Qt fills its font database at the first use of a font, on the thread that asks: on the GUI
+// thread that is the window's first exposure, where reading fontconfig's configuration and
+// listing the installed faces is a third of all the start runs. Made right after the
+// application object, this fills it on a thread of its own while the window is built and
+// shown, and the GUI thread joins it at the first exposure of a window, right before the first
+// paint. Qt's own lock makes any use of fonts before that wait for the fill, so nothing is read
+// twice. Made first thing instead, the thread would contend with the loader and the platform
+// plugin. Where no thread can be had, or memory is capped, the first use fills the database as
+// before. It is joined at the latest when this goes, which must be before the application
+// object does.
+class FontDatabaseFill
+{
+public:
+    FontDatabaseFill();
+    ~FontDatabaseFill();
+    FontDatabaseFill(const FontDatabaseFill &) = delete;
+    FontDatabaseFill &operator=(const FontDatabaseFill &) = delete;
+};
+
+// Waits for the fill, should one run: also for calls to fontconfig itself, which Qt's lock does
+// not cover. GUI thread only.
+void awaitFontDatabase();
+
 // A fixed list, cheap enough to register while the window is built.
 void registerProportionalSubstitutes();
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QStringList>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -42,18 +43,17 @@ constexpr int managerAnswerMs = 400;
 // A manager that means to save asks us for the clipboard's targets at once; one that has not
 // asked for anything by then is not going to save.
 constexpr int managerFirstMoveMs = 150;
-// A manager that saved may take the clipboard over only once the window that asked it to save
-// has gone; one that takes it may let it go again, or put another text in its place, a moment
-// later. What it serves once this long has passed since its answer is what counts.
-constexpr int managerSettlesMs = 150;
 constexpr int readBackMs = 300;
 constexpr int keeperMs = 1000;
 constexpr int qtForgetsMs = 300;
 // The server itself answers within a millisecond; one that has not answered by then is stopped
 // or grabbed by another client, and may stay so for ever.
 constexpr int serverAnswerMs = 1000;
-// The keeper's exit status when a newer owner held the clipboard before it could take it.
+// The keeper's exit status: it holds the clipboard; a newer owner held it before the keeper
+// could take it; (watching a manager) the manager holds it.
+constexpr int keeperHolds = 0;
 constexpr int keeperSuperseded = 2;
+constexpr int keeperWatches = 3;
 
 using Xcb::internAtom;
 using Xcb::selectionOwner;
@@ -467,12 +467,14 @@ bool qtBelievesItOwns()
 // Brings Qt's cached ownership in line with the server, so that Qt's own hand-over as its
 // clipboard goes does not wait for a manager on behalf of a text that is no longer ours. The
 // loss Qt is told of is dated now, after any save, so that Qt does not take it for stale.
-void letQtForget(Link &link)
+// With whileOwning, Qt is told so although the server still names its window: the manager
+// has the text, and takes the clipboard over once Qt's window has gone.
+void letQtForget(Link &link, bool whileOwning = false)
 {
     if (!qtBelievesItOwns())
         return;
-    const xcb_window_t owner = link.owner(link.clipboard);
-    if (owner == XCB_NONE || createdByQt(owner))
+    const xcb_window_t owner = whileOwning ? XCB_NONE : link.owner(link.clipboard);
+    if (!whileOwning && (owner == XCB_NONE || createdByQt(owner)))
         return;
     if (g_qtOwner != XCB_NONE)
         link.tellQtItLost(g_qtOwner, link.now());
@@ -539,51 +541,61 @@ bool servedByAnother(Link &link, xcb_window_t owner, const QString &text)
            && served == text.toUtf8();
 }
 
-// Asks the running manager to save the clipboard; true once it has, as far as can be checked:
-// it fetched the text before it said so, and afterwards it, not Qt, serves that text, and still
-// does once it has settled.
-bool savedByManager(Link &link,
-                    xcb_window_t manager,
-                    xcb_window_t qtWindow,
-                    xcb_timestamp_t time,
-                    const QString &text)
+struct SaveAnswer
+{
+    bool saved = false;   // the manager said it saved the clipboard
+    bool fetched = false; // ... and had fetched the text from Qt before it said so
+    bool silent = false;  // it was asked, and had not answered when the wait ended
+};
+
+// Asks the running manager to save the clipboard. Whether it then holds the text, and still
+// does once it has settled, is for the keeper to watch: closing does not wait for it.
+SaveAnswer askToSave(Link &link, xcb_window_t manager, xcb_window_t qtWindow, xcb_timestamp_t time)
 {
     if (manager == XCB_NONE || knownNotToSave(link, manager))
-        return false;
-    Link::Answer saved;
-    bool fetched;
-    {
-        FetchWatch watch(qtWindow, link.window(), link.clipboard, link.targets, link.timestamp);
-        const QDeadlineTimer firstMove(managerFirstMoveMs);
-        saved = link.convert(link.manager, link.saveTargets, time, managerAnswerMs, nullptr, [&] {
-            return !watch.asked && firstMove.hasExpired();
-        });
-        fetched = watch.fetched;
+        return {};
+    FetchWatch watch(qtWindow, link.window(), link.clipboard, link.targets, link.timestamp);
+    const QDeadlineTimer firstMove(managerFirstMoveMs);
+    const Link::Answer saved
+        = link.convert(link.manager, link.saveTargets, time, managerAnswerMs, nullptr, [&] {
+              return !watch.asked && firstMove.hasExpired();
+          });
+    return {saved == Link::Answer::Given, watch.fetched, saved == Link::Answer::Silent};
+}
+
+// What a keeper's run left, as the server tells it.
+Outcome keptBy(Link &link, const KeeperRun &run, xcb_timestamp_t time)
+{
+    const xcb_window_t owner = link.owner(link.clipboard);
+    const bool ended = run.failure.isEmpty();
+    // The keeper watches the manager in the background, which may let the code go a moment
+    // after it took it (no owner now): the watch takes it back then.
+    if (ended && run.exitCode == keeperWatches && !createdByQt(owner) && !link.unanswered()) {
+        letQtForget(link);
+        return {Outcome::Kept, {}};
     }
-    if (saved != Link::Answer::Given)
-        return false;
-    // Also a "saved" without a fetch is waited out: such a manager may still take the
-    // clipboard with a text of its own, and the keeper must then know whom it replaces.
-    const QDeadlineTimer settle(managerSettlesMs);
-    xcb_window_t owner = link.owner(link.clipboard);
-    if (owner == qtWindow) {
-        // Some managers take the clipboard only once the window that asked them to save has
-        // gone.
-        link.renewWindow();
-        processEventsUntil(
-            [&] {
-                owner = link.owner(link.clipboard);
-                return owner != qtWindow || !link.ok();
-            },
-            int(settle.remainingTime()));
+    if (!createdByQt(owner) && !link.unanswered()) {
+        // Whoever holds the clipboard now took it after us: the keeper, the manager it
+        // watches, or a newer copy that the keeper rightly gave way to.
+        if (ended && run.exitCode == keeperSuperseded) {
+            letQtForget(link);
+            return {Outcome::Superseded, {}};
+        }
+        if (owner != XCB_NONE) {
+            letQtForget(link);
+            const bool kept
+                = ended && (run.exitCode == keeperHolds || run.exitCode == keeperWatches);
+            return {kept ? Outcome::Kept : Outcome::Superseded,
+                    {},
+                    kept && run.exitCode == keeperHolds};
+        }
     }
-    if (!fetched || !servedByAnother(link, owner, text))
-        return false;
-    processEventsUntil([&] { return link.owner(link.clipboard) != owner || !link.ok(); },
-                       int(settle.remainingTime()));
-    const xcb_window_t settled = link.owner(link.clipboard);
-    return settled == owner
-           || (link.sameClient(settled, manager) && servedByAnother(link, settled, text));
+    QString reason = run.failure;
+    if (reason.isEmpty() && run.exitCode == keeperHolds)
+        reason = QStringLiteral("huevane-keeper did not take the clipboard");
+    else if (reason.isEmpty())
+        reason = QStringLiteral("huevane-keeper failed (exit status %1)").arg(run.exitCode);
+    return lost(link, time, reason);
 }
 
 } // namespace
@@ -630,17 +642,60 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
     std::memcpy(&time, stamp.constData(), sizeof time);
 
     const xcb_window_t manager = link.owner(link.manager);
-    if (savedByManager(link, manager, qtWindow, time, text)) {
-        letQtForget(link);
-        return {Outcome::Kept, {}};
-    }
-    // No manager runs, or it did not take the text, or said it did but cannot show it: the
-    // keeper takes over.
+    const SaveAnswer answer = askToSave(link, manager, qtWindow, time);
     if (link.unanswered())
         return givenUp();
-    // Dated as Qt's ownership, the keeper gives way to a copy made since. But the manager we
-    // asked is no newer copy: where it took the clipboard with another text, or took ours and
-    // let it go, the keeper takes the code back from it, dated now.
+    QString keeperFailure = QStringLiteral("huevane-keeper is not installed");
+    if (answer.saved && !keeperProgram.isEmpty() && answer.fetched
+        && link.owner(link.clipboard) == qtWindow) {
+        // The manager has the text, and may take the clipboard over only once the window that
+        // asked it to save has gone: that window goes now, Qt lets go of what it owns, and the
+        // keeper watches the manager settle in the background.
+        link.renewWindow();
+        const KeeperRun run = runClipboardKeeper({keeperProgram,
+                                                  QStringLiteral("--await"),
+                                                  QString::number(manager),
+                                                  QString::number(qtWindow)},
+                                                 text,
+                                                 keeperMs);
+        const bool ended = run.failure.isEmpty();
+        if (ended && (run.exitCode == keeperHolds || run.exitCode == keeperWatches)) {
+            letQtForget(link, true);
+            return {Outcome::Kept, {}, run.exitCode == keeperHolds};
+        }
+        if (ended && run.exitCode == keeperSuperseded) {
+            letQtForget(link);
+            return {Outcome::Superseded, {}};
+        }
+        keeperFailure
+            = ended ? QStringLiteral("huevane-keeper failed (exit status %1)").arg(run.exitCode)
+                    : run.failure;
+    } else if (answer.saved && !keeperProgram.isEmpty()) {
+        // The manager said it saved: the keeper watches it settle, in the background, and
+        // takes the clipboard from Qt meanwhile where the manager has not taken it yet.
+        return keptBy(link,
+                      runClipboardKeeper({keeperProgram,
+                                          QStringLiteral("--watch"),
+                                          QString::number(manager),
+                                          QString::number(time)},
+                                         text,
+                                         keeperMs),
+                      time);
+    }
+    if (answer.saved) {
+        // With no keeper to watch it, the manager's word is taken as far as it can be checked
+        // now: it fetched the text, and serves it.
+        const xcb_window_t owner = link.owner(link.clipboard);
+        if (answer.fetched && servedByAnother(link, owner, text)) {
+            letQtForget(link);
+            return {Outcome::Kept, {}};
+        }
+        return lost(link, time, keeperFailure);
+    }
+    // No manager runs, or it did not take the text: the keeper takes over. Dated as Qt's
+    // ownership, the keeper gives way to a copy made since. But the manager we asked is no
+    // newer copy: where it took the clipboard with another text, or took ours and let it go,
+    // the keeper takes the code back from it, dated now.
     const xcb_window_t ownerNow = link.owner(link.clipboard);
     const bool takeBack
         = ownerNow != qtWindow && (ownerNow == XCB_NONE || link.sameClient(ownerNow, manager));
@@ -648,29 +703,16 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
 
     if (keeperProgram.isEmpty())
         return lost(link, time, QStringLiteral("huevane-keeper is not installed"));
-    const KeeperRun run
-        = runClipboardKeeper({keeperProgram, QString::number(keeperTime)}, text, keeperMs);
-    const xcb_window_t owner = link.owner(link.clipboard);
-    const bool ended = run.failure.isEmpty();
-    if (!createdByQt(owner) && !link.unanswered()) {
-        // Whoever holds the clipboard now took it after us: the keeper, or a newer copy that
-        // the keeper rightly gave way to.
-        if (ended && run.exitCode == keeperSuperseded) {
-            letQtForget(link);
-            return {Outcome::Superseded, {}};
-        }
-        if (owner != XCB_NONE) {
-            letQtForget(link);
-            const bool kept = ended && run.exitCode == 0;
-            return {kept ? Outcome::Kept : Outcome::Superseded, {}, kept};
-        }
-    }
-    QString reason = run.failure;
-    if (reason.isEmpty() && run.exitCode == 0)
-        reason = QStringLiteral("huevane-keeper did not take the clipboard");
-    else if (reason.isEmpty())
-        reason = QStringLiteral("huevane-keeper failed (exit status %1)").arg(run.exitCode);
-    return lost(link, time, reason);
+    QStringList arguments{keeperProgram, QString::number(keeperTime)};
+    // A manager that had not answered when the wait ended (a loaded machine, a slow one) may
+    // still act on the request, and then take the clipboard with another text or let it go as
+    // one that said saved may: the keeper watches it a while, in the background.
+    if (answer.silent)
+        arguments = {keeperProgram,
+                     QStringLiteral("--asked"),
+                     QString::number(manager),
+                     QString::number(keeperTime)};
+    return keptBy(link, runClipboardKeeper(arguments, text, keeperMs), time);
 }
 
 #else

@@ -28,7 +28,8 @@ struct Outcome
 
 // Hands the text we serve to the running clipboard manager, or where there is none or it does
 // not take the text, to the keeper program. A manager's word is taken only as far as the server
-// bears it out: it must have fetched the text before it answered, and serve it afterwards.
+// bears it out: where it says it saved, the keeper watches it in the background, and takes the
+// clipboard back should the manager not serve the text once it has settled.
 // Runs before Qt's own clipboard goes, processing events while it waits, since Qt answers the
 // manager's requests for our text. Each wait is short and bounded, so closing stays quick
 // whatever the other side does, the X server included: when the server stops answering, the

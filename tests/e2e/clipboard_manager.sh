@@ -5,7 +5,11 @@
 # must cost neither the code nor time: the keeper takes over. A manager that answers after the
 # hand-over has stopped waiting finds the keeper serving, and takes over from it. One that says
 # saved and then serves another text in place of the code, or lets the code go, loses it again:
-# the keeper takes it back from the very manager it was handed to.
+# the keeper takes it back from the very manager it was handed to. What the manager serves once
+# it has settled counts, also when it changes the text from the same window a moment after it
+# said saved (MODE later:MS, MS milliseconds after). A manager that is slow to serve what it saved
+# keeps it; one that acts on the request only after the program has stopped waiting for its
+# answer, and then serves another text, loses it again.
 # Usage: clipboard_manager.sh HUEVANE CLIPMANAGER
 source "$(dirname "$0")/lib.sh"
 need_tools Xvfb openbox xdotool xclip xprop xwininfo import convert
@@ -22,7 +26,8 @@ readonly CLOSING_LIMIT_MS=3000
 run_with_manager() {
     local mode=$1 swatch=$2 rgb=$3 code=$4
     : >"$WORK/manager.log"
-    spawn "$manager_binary" "$mode" >"$WORK/manager.log" 2>&1
+    # shellcheck disable=SC2086 # later:MS is the mode and its argument
+    spawn "$manager_binary" ${mode/:/ } >"$WORK/manager.log" 2>&1
     manager=$!
     manager_ready() { grep -qx ready "$WORK/manager.log"; }
     wait_for "the clipboard manager ($mode) to own CLIPBOARD_MANAGER" manager_ready
@@ -67,9 +72,14 @@ while read -r mode swatch r g b code server logged; do
         wait_for "the manager alone to serve $code" manager_alone_serves "$code"
     else
         ((KEEPERS == 1)) || fail "$KEEPERS keepers serve the code"
+        # Huevane goes without an input method; what it starts meets the environment as given.
+        [[ -z ${QT_IM_MODULE+set} ]] &&
+            tr '\0' '\n' <"/proc/${keepers[0]}/environ" | grep -q '^QT_IM_MODULE=' &&
+            fail "the keeper inherited QT_IM_MODULE"
     fi
-    [[ $logged == - ]] || grep -qx "${logged//_/ }" "$WORK/manager.log" ||
-        fail "the manager's log lacks '${logged//_/ }': $(xargs <"$WORK/manager.log")"
+    # A tardy manager acts after the exit.
+    manager_logged() { grep -qx "${logged//_/ }" "$WORK/manager.log"; }
+    [[ $logged == - ]] || wait_for "the manager's log to show '${logged//_/ }'" manager_logged
     # Whoever serves it, the code pasted all along: after the exit and now.
     expect_clip_exactly "$code" "once the $server serves it"
     [[ -s "$WORK/app.err" ]] && fail "huevane printed: $(cat "$WORK/app.err")"
@@ -85,6 +95,10 @@ liar    3  128 0   0   #800000 keeper  said_saved
 swap    11 255 0   0   #FF0000 keeper  swapped
 blank   13 255 255 0   #FFFF00 keeper  blanked
 drop    15 255 0   255 #FF00FF keeper  dropped
+later:100 12 0 255 0   #00FF00 keeper  changed
+later:149 14 0 0   255 #0000FF keeper  changed
+slow    10 192 192 192 #C0C0C0 manager saved_#C0C0C0
+tardy   2  0   0   0   #000000 keeper  swapped
 clipman 4  0   128 0   #008000 keeper  -
 ROWS
 

@@ -13,6 +13,13 @@
 //                    empty text
 //          drop      fetches the text, takes CLIPBOARD, says saved, and lets CLIPBOARD go as
 //                    soon as it has served the text once
+//          later MS  fetches the text, takes CLIPBOARD, says saved, serves the text, and from
+//                    MS milliseconds after it said saved serves another ("changed") from the
+//                    same window, taking nothing anew; a request it reads after that moment
+//                    gets the other text, however late it reads it
+//          slow      as save, but answers each request for the text 400 ms late
+//          tardy     sets about the request 600 ms late, past the asker's wait, then does as
+//                    swap
 //          refuse    refuses
 //          mute      never answers
 //          clipman   never answers, and calls itself xfce4-clipman in its WM_CLASS
@@ -27,13 +34,17 @@
 
 #include "xcbsupport.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
 
 namespace {
 
@@ -94,8 +105,27 @@ void notify(const xcb_selection_request_event_t &request, xcb_atom_t property)
     Xcb::notifySelection(connection, request, property);
 }
 
-enum class Mode { Save, After, Late, Liar, Swap, Blank, Drop, Refuse, Mute, Clipman, Copy, Grab };
+enum class Mode {
+    Save,
+    After,
+    Late,
+    Liar,
+    Swap,
+    Blank,
+    Drop,
+    Later,
+    Slow,
+    Tardy,
+    Refuse,
+    Mute,
+    Clipman,
+    Copy,
+    Grab
+};
 Mode mode = Mode::Save;
+// In mode later: how long after "saved" the text changes, and when it does.
+int laterMs = 0;
+std::optional<std::chrono::steady_clock::time_point> changeAt;
 
 bool haveText = false;
 // In mode after: the window that asked us to save, whose end we wait for.
@@ -149,6 +179,8 @@ void saveTargets(const xcb_selection_request_event_t &request,
         notify(request, XCB_NONE);
         return;
     }
+    if (mode == Mode::Tardy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
     bool ok = false;
     const std::string text = fetchText(request.time, ok, later);
     if (!ok) {
@@ -167,7 +199,7 @@ void saveTargets(const xcb_selection_request_event_t &request,
         say("saved %s", text);
         return;
     }
-    if (mode == Mode::Swap) {
+    if (mode == Mode::Swap || mode == Mode::Tardy) {
         sayDone();
         takeWith("swapped", "swapped");
         return;
@@ -177,8 +209,37 @@ void saveTargets(const xcb_selection_request_event_t &request,
     // The current time rather than the request's: a stale stamp would make the server ignore
     // us silently, and the test would then blame the application.
     xcb_set_selection_owner(connection, window, CLIPBOARD, XCB_CURRENT_TIME);
+    // Counted from before the answer leaves, so that whoever acts on the answer acts later.
+    if (mode == Mode::Later)
+        changeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(laterMs);
     sayDone();
     say("saved %s", text);
+}
+
+// In mode later, once its moment has come: the text changes before anything else is answered.
+void changeWhenDue()
+{
+    if (changeAt && std::chrono::steady_clock::now() >= *changeAt) {
+        changeAt.reset();
+        savedText = "changed";
+        say("changed");
+    }
+}
+
+// The next event; while a change is due, the wait ends at its moment to make it.
+xcb_generic_event_t *nextEvent()
+{
+    while (changeAt) {
+        if (xcb_generic_event_t *event = xcb_poll_for_event(connection))
+            return event;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            *changeAt - std::chrono::steady_clock::now());
+        pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
+        if (left.count() > 0)
+            ::poll(&readable, 1, int(left.count()) + 1);
+        changeWhenDue();
+    }
+    return xcb_wait_for_event(connection);
 }
 
 void serve(const xcb_selection_request_event_t &request)
@@ -199,6 +260,8 @@ void serve(const xcb_selection_request_event_t &request)
         notify(request, property);
     } else if (request.target == UTF8_STRING || request.target == TEXT_PLAIN_UTF8
                || request.target == XCB_ATOM_STRING) {
+        if (mode == Mode::Slow)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
         xcb_change_property(connection,
                             XCB_PROP_MODE_REPLACE,
                             request.requestor,
@@ -273,6 +336,8 @@ int main(int argc, char **argv)
                     {"swap", Mode::Swap},
                     {"blank", Mode::Blank},
                     {"drop", Mode::Drop},
+                    {"slow", Mode::Slow},
+                    {"tardy", Mode::Tardy},
                     {"refuse", Mode::Refuse},
                     {"mute", Mode::Mute},
                     {"clipman", Mode::Clipman}};
@@ -289,6 +354,11 @@ int main(int argc, char **argv)
         haveText = true;
         known = true;
     }
+    if (word == "later" && argc == 3) {
+        mode = Mode::Later;
+        laterMs = std::atoi(argv[2]);
+        known = laterMs > 0;
+    }
     int grabSeconds = 0;
     if (word == "grab" && argc == 3) {
         mode = Mode::Grab;
@@ -298,8 +368,8 @@ int main(int argc, char **argv)
     if (!known) {
         std::fprintf(
             stderr,
-            "usage: clipmanager [save | after | late | liar | swap | blank | drop | refuse | "
-            "mute | clipman] | copy TEXT | grab SECONDS\n");
+            "usage: clipmanager [save | after | late | liar | swap | blank | drop | later MS | "
+            "slow | tardy | refuse | mute | clipman] | copy TEXT | grab SECONDS\n");
         return 64;
     }
 
@@ -355,10 +425,11 @@ int main(int argc, char **argv)
             event = later.front();
             later.erase(later.begin());
         } else {
-            event = xcb_wait_for_event(connection);
+            event = nextEvent();
         }
         if (!event)
             break;
+        changeWhenDue();
         handle(event, later);
         std::free(event);
     }

@@ -1,13 +1,27 @@
-// huevane-keeper TIME: serves the text on its standard input as the X clipboard after the
-// program that copied it has gone, until another program takes the clipboard or the X server
-// goes away.
+// huevane-keeper [--watch|--asked MANAGER] TIME, or huevane-keeper --await MANAGER PROGRAM: serves
+// the text on its standard input as the X clipboard after the program that copied it has gone,
+// until another program takes the clipboard or the X server goes away.
 //
 // TIME is the server timestamp at which the program took the clipboard (0: now). Taking it
 // over with that stamp lets any later copy win: the X server ignores an ownership change dated
 // before the selection's last change, so a copy another program made in the meantime stays.
 //
+// With --watch, the clipboard manager whose window is MANAGER has said it saved the text. The
+// keeper then takes the clipboard only where the program still holds it, or where the manager
+// drops the text, or serves another (blank, swapped, changed) within a short settle: what the
+// manager serves once the settle has passed is what counts. Once it has passed with the
+// manager serving the text, the keeper ends; if the keeper holds the clipboard then, it serves
+// on as without --watch. With --asked the manager was asked to save and did not answer in
+// time: the keeper watches as with --watch, for longer, as a manager that is slow to answer is
+// slow to take the clipboard too. With --await the manager has fetched the text, and the program,
+// whose window PROGRAM still owns the clipboard, leaves it to the manager, which may take it only
+// once the program has gone: the keeper watches as with --watch, but takes nothing from the
+// program.
+//
 // The process the caller starts ends as soon as the outcome is known:
 //   0   the clipboard is ours; a background process of this session now serves it
+//   3   (--watch, --asked, --await) the manager or the program holds the clipboard; a background
+//       process watches the manager settle
 //   2   a newer owner holds the clipboard, so there was nothing left to keep
 //   1   the clipboard could not be taken (no X server, no memory, ...)
 //   64  a wrong command line
@@ -32,13 +46,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include <functional>
+
 #include <dirent.h>
 #include <poll.h>
 #include <unistd.h>
 
 namespace {
 
-enum Status { Holding = 0, Failed = 1, Superseded = 2, Usage = 64 };
+enum Status { Holding = 0, Failed = 1, Superseded = 2, Watching = 3, Usage = 64 };
 
 struct Atoms
 {
@@ -51,6 +67,7 @@ struct Atoms
     xcb_atom_t textPlainUtf8 = XCB_NONE;
     xcb_atom_t multiple = XCB_NONE;
     xcb_atom_t atomPair = XCB_NONE;
+    xcb_atom_t readBack = XCB_NONE;
     xcb_atom_t served[ClipboardKeeper::targetCount] = {};
 };
 
@@ -78,7 +95,8 @@ void closeInheritedDescriptors()
         ::close(fd);
 }
 
-std::optional<xcb_timestamp_t> parseTime(const char *argument)
+// A timestamp or a window id: a 32-bit number in decimal.
+std::optional<uint32_t> parseNumber(const char *argument)
 {
     if (!argument || !*argument)
         return std::nullopt;
@@ -87,7 +105,7 @@ std::optional<xcb_timestamp_t> parseTime(const char *argument)
     const unsigned long long value = std::strtoull(argument, &end, 10);
     if (errno || *end || argument[0] == '-' || value > UINT32_MAX)
         return std::nullopt;
-    return static_cast<xcb_timestamp_t>(value);
+    return static_cast<uint32_t>(value);
 }
 
 bool readAll(int fd, std::string &out)
@@ -136,15 +154,47 @@ public:
 
     // Takes the clipboard dated `time` and tells whether the server made us its owner.
     Status take(xcb_timestamp_t time);
+    // For --watch: takes the clipboard dated `time` where the program still holds it, and
+    // where the manager whose window is `manager` holds it, leaves it there (Watching).
+    Status
+    takeFromProgram(xcb_timestamp_t time, xcb_window_t manager, std::chrono::milliseconds settle);
+    // For --await: watches `manager` take the clipboard over from the program's window
+    // `program`.
+    Status awaitManager(xcb_window_t manager, xcb_window_t program);
+    // For --watch, in the background: watches the manager until the settle has passed, taking
+    // the clipboard back where the manager drops the text or serves another. True when the
+    // keeper holds the clipboard at the end, and serves on.
+    bool watch();
     // Answers requests until the clipboard is taken from us or the server goes away.
     void serve();
 
 private:
     using Request = xcb_selection_request_event_t;
+    // Who serves the clipboard while the keeper watches.
+    enum class Verdict { Ours, Manager, Newer, Failed };
 
     void internAtoms();
     // Reads what the server has sent, at most `limit` events; false once the clipboard is lost.
     bool readEvents(int limit, bool &more);
+    // Takes in one event: a request is queued, a loss of the clipboard noted. False on a loss.
+    bool handle(const xcb_generic_event_t *event);
+    // Handles events until `match` takes one (true), or `ms` have passed (false). With
+    // untilLost, also returns (false) once the clipboard is lost. Queued answers go out
+    // meanwhile.
+    bool waitFor(const std::function<bool(const xcb_generic_event_t *)> &match,
+                 int ms,
+                 bool untilLost = false);
+    // The server's time now; XCB_CURRENT_TIME when it cannot be had.
+    xcb_timestamp_t serverTimeNow();
+    // Takes the clipboard dated now, over whoever holds it.
+    bool takeNow();
+    // Whether the owner of the clipboard serves exactly our text, as a paste would read it.
+    bool ownerServesOurText();
+    // Whether two resources were made by the same client: ids share their client's base.
+    bool sameClient(xcb_window_t a, xcb_window_t b) const;
+    // Who serves the clipboard now, taking it back where the manager has let it go or, when
+    // readBack, serves another text. Until `settled`, the program's window may hold it still.
+    Verdict look(bool readBack, bool settled = false);
     // Answers what came while the clipboard was ours, once it is another's.
     void finish();
     void queue(const Request &request);
@@ -183,6 +233,13 @@ private:
     // Refusals written since the last flush.
     bool m_unflushed = false;
     bool m_lost = false;
+    // Whether we own the clipboard, as far as the events read so far tell.
+    bool m_holding = false;
+    // In watch mode: the manager's window, and when its settle has passed.
+    xcb_window_t m_manager = XCB_NONE;
+    // With --await: the program's window, which holds the clipboard until the program goes.
+    xcb_window_t m_program = XCB_NONE;
+    std::chrono::steady_clock::time_point m_settled;
 };
 
 // More requests than this outstanding from one client are refused at once (or, while the server
@@ -194,6 +251,21 @@ constexpr std::size_t multiplesInFlight = 16;
 constexpr uint32_t pairsPerMultiple = 64;
 // About how much one round of answers writes before the keeper reads again.
 constexpr std::size_t bytesPerRound = 16 * 1024;
+// A manager that said it saved may take the clipboard over only once the program that asked
+// it has gone; one that takes it may let it go again, or put another text in its place, a
+// moment later. What it serves once this long has passed since the keeper started, after the
+// manager's answer, is what counts.
+constexpr auto managerSettles = std::chrono::milliseconds(150);
+// With --asked: a manager that missed the program's wait for its answer, on a loaded machine
+// or by its nature, may act on the request that long after it.
+constexpr auto lateManagerSettles = std::chrono::milliseconds(1000);
+// How often the keeper asks who owns the clipboard while the manager settles: the server tells
+// an owner of its loss, but nobody else of a change.
+constexpr int ownerLookMs = 10;
+// A manager serves its text within milliseconds, but the watch runs in the background, where a
+// wait costs nobody anything, and taking the clipboard from a manager that is only slow (a
+// loaded machine) would leave it to us. One that has not answered within this serves none.
+constexpr int readBackMs = 2000;
 
 void Keeper::internAtoms()
 {
@@ -205,7 +277,8 @@ void Keeper::internAtoms()
                                     {"text/plain", &m_atoms.textPlain},
                                     {"text/plain;charset=utf-8", &m_atoms.textPlainUtf8},
                                     {"MULTIPLE", &m_atoms.multiple},
-                                    {"ATOM_PAIR", &m_atoms.atomPair}};
+                                    {"ATOM_PAIR", &m_atoms.atomPair},
+                                    {"_HUEVANE_KEEPER_READ", &m_atoms.readBack}};
     Xcb::internAtoms(m_connection, wanted);
     Xcb::AtomSlot served[ClipboardKeeper::targetCount];
     for (std::size_t i = 0; i < ClipboardKeeper::targetCount; ++i)
@@ -215,10 +288,12 @@ void Keeper::internAtoms()
 
 Status Keeper::take(xcb_timestamp_t time)
 {
-    m_window = Xcb::createHiddenWindow(m_connection);
-    if (m_window == XCB_NONE)
-        return Failed;
-    internAtoms();
+    if (m_window == XCB_NONE) {
+        m_window = Xcb::createHiddenWindow(m_connection);
+        if (m_window == XCB_NONE)
+            return Failed;
+        internAtoms();
+    }
     if (m_atoms.clipboard == XCB_NONE)
         return Failed;
     // A stamp of our own, so that TIMESTAMP has an answer and stale requests can be told.
@@ -229,11 +304,254 @@ Status Keeper::take(xcb_timestamp_t time)
 
     xcb_set_selection_owner(m_connection, m_window, m_atoms.clipboard, m_time);
     const xcb_window_t owner = Xcb::selectionOwner(m_connection, m_atoms.clipboard);
-    if (owner != m_window)
-        return owner == XCB_NONE ? Failed : Superseded;
     // Asked now, since the first time can take a round trip, and serve() waits for none.
     m_requestLimit = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4;
+    if (owner != m_window)
+        return owner == XCB_NONE ? Failed : Superseded;
+    m_holding = true;
     return Holding;
+}
+
+Status Keeper::takeFromProgram(xcb_timestamp_t time,
+                               xcb_window_t manager,
+                               std::chrono::milliseconds settle)
+{
+    m_manager = manager;
+    m_settled = std::chrono::steady_clock::now() + settle;
+    // Dated as the program's ownership, the take fails once anyone has taken the clipboard
+    // since, but not always where the manager has: one that dates its take as the request to
+    // save, which carries the program's date, would lose it to ours. It is asked first.
+    m_window = Xcb::createHiddenWindow(m_connection);
+    if (m_window == XCB_NONE)
+        return Failed;
+    internAtoms();
+    if (m_atoms.clipboard != XCB_NONE
+        && sameClient(Xcb::selectionOwner(m_connection, m_atoms.clipboard), manager)) {
+        m_time = time;
+        m_requestLimit = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4;
+        return Watching;
+    }
+    const Status taken = take(time);
+    if (taken == Holding || m_time == XCB_CURRENT_TIME || m_atoms.clipboard == XCB_NONE)
+        return taken == Holding ? Holding : Failed;
+    // No read-back here: the program waits for this process, and a manager may be slow to
+    // serve. The watch in the background reads it.
+    switch (look(false)) {
+    case Verdict::Ours:
+        return Holding;
+    case Verdict::Manager:
+        return Watching;
+    case Verdict::Newer:
+        return Superseded;
+    case Verdict::Failed:
+        break;
+    }
+    return Failed;
+}
+
+Status Keeper::awaitManager(xcb_window_t manager, xcb_window_t program)
+{
+    m_manager = manager;
+    m_program = program;
+    m_settled = std::chrono::steady_clock::now() + managerSettles;
+    m_window = Xcb::createHiddenWindow(m_connection);
+    if (m_window == XCB_NONE)
+        return Failed;
+    internAtoms();
+    m_requestLimit = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4;
+    if (m_atoms.clipboard == XCB_NONE)
+        return Failed;
+    switch (look(false)) {
+    case Verdict::Ours:
+        return Holding;
+    case Verdict::Manager:
+        return Watching;
+    case Verdict::Newer:
+        return Superseded;
+    case Verdict::Failed:
+        break;
+    }
+    return Failed;
+}
+
+bool Keeper::sameClient(xcb_window_t a, xcb_window_t b) const
+{
+    if (a == XCB_NONE || b == XCB_NONE)
+        return false;
+    const uint32_t mask = xcb_get_setup(m_connection)->resource_id_mask;
+    return (a & ~mask) == (b & ~mask);
+}
+
+bool Keeper::waitFor(const std::function<bool(const xcb_generic_event_t *)> &match,
+                     int ms,
+                     bool untilLost)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const int fd = xcb_get_file_descriptor(m_connection);
+    for (;;) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            const bool matched = match && match(event);
+            const bool kept = matched || handle(event);
+            std::free(event);
+            if (matched)
+                return true;
+            if (!kept && untilLost)
+                return false;
+        }
+        if (xcb_connection_has_error(m_connection))
+            return false;
+        if (!m_turns.empty() && socketHasRoom())
+            answerSome(bytesPerRound);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd socket{fd, POLLIN, 0};
+        ::poll(&socket, 1, static_cast<int>(left.count()));
+    }
+}
+
+xcb_timestamp_t Keeper::serverTimeNow()
+{
+    // An empty append to a property of our own window: its notification carries the time.
+    xcb_change_property(m_connection,
+                        XCB_PROP_MODE_APPEND,
+                        m_window,
+                        m_atoms.timestamp,
+                        XCB_ATOM_INTEGER,
+                        32,
+                        0,
+                        nullptr);
+    xcb_flush(m_connection);
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    waitFor(
+        [&](const xcb_generic_event_t *event) {
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                return false;
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (notify->window != m_window || notify->atom != m_atoms.timestamp)
+                return false;
+            time = notify->time;
+            return true;
+        },
+        1000);
+    return time;
+}
+
+bool Keeper::takeNow()
+{
+    const xcb_timestamp_t now = serverTimeNow();
+    if (now == XCB_CURRENT_TIME)
+        return false;
+    xcb_set_selection_owner(m_connection, m_window, m_atoms.clipboard, now);
+    if (Xcb::selectionOwner(m_connection, m_atoms.clipboard) != m_window)
+        return false;
+    m_time = now;
+    m_holding = true;
+    m_lost = false;
+    return true;
+}
+
+bool Keeper::ownerServesOurText()
+{
+    xcb_delete_property(m_connection, m_window, m_atoms.readBack);
+    xcb_convert_selection(m_connection,
+                          m_window,
+                          m_atoms.clipboard,
+                          m_atoms.utf8String,
+                          m_atoms.readBack,
+                          XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+    xcb_atom_t property = XCB_NONE;
+    // The owner answers with SendEvent, so unlike the server's own events this one may carry
+    // the bit that marks it sent.
+    const bool answered = waitFor(
+        [&](const xcb_generic_event_t *event) {
+            if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+                return false;
+            const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
+            if (notify->requestor != m_window || notify->selection != m_atoms.clipboard
+                || notify->target != m_atoms.utf8String)
+                return false;
+            property = notify->property;
+            return true;
+        },
+        readBackMs);
+    if (!answered || property == XCB_NONE)
+        return false;
+    // One unit more than the text: a longer text does not read as ours.
+    const uint32_t units = static_cast<uint32_t>(m_text.size() / 4 + 1);
+    auto got = Xcb::reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
+        nullptr));
+    if (!got || got->format != 8 || got->bytes_after)
+        return false;
+    const auto *value = static_cast<const char *>(xcb_get_property_value(got.get()));
+    return std::string(value, static_cast<std::size_t>(xcb_get_property_value_length(got.get())))
+           == m_text;
+}
+
+Keeper::Verdict Keeper::look(bool readBack, bool settled)
+{
+    if (m_holding)
+        return Verdict::Ours;
+    const xcb_window_t owner = Xcb::selectionOwner(m_connection, m_atoms.clipboard);
+    if (xcb_connection_has_error(m_connection))
+        return Verdict::Failed;
+    if (owner == m_window) {
+        m_holding = true;
+        return Verdict::Ours;
+    }
+    // The program no longer serves what it still owns: it lets the manager take it over once
+    // it has gone, and the keeper takes it only should the manager not have by the end.
+    if (sameClient(owner, m_program))
+        return settled ? (takeNow() ? Verdict::Ours : Verdict::Failed) : Verdict::Manager;
+    // Anyone but the manager is a newer copy, which wins.
+    if (owner != XCB_NONE && !sameClient(owner, m_manager))
+        return Verdict::Newer;
+    if (owner != XCB_NONE && (!readBack || ownerServesOurText())) {
+        // What it served a moment ago it may let go of as soon as it has: asked again.
+        const xcb_window_t after = Xcb::selectionOwner(m_connection, m_atoms.clipboard);
+        if (after == owner)
+            return Verdict::Manager;
+        return look(false);
+    }
+    // The manager let the text go, or serves another in its place: the code is taken back from
+    // the very manager it was handed to, unless another program copied meanwhile.
+    const xcb_window_t now = Xcb::selectionOwner(m_connection, m_atoms.clipboard);
+    if (now != XCB_NONE && now != m_window && !sameClient(now, m_manager))
+        return Verdict::Newer;
+    return takeNow() ? Verdict::Ours : Verdict::Failed;
+}
+
+bool Keeper::watch()
+{
+    // Read at once as well as at the end: a manager that lets the text go once it has served
+    // it is then seen doing so while the settle lasts.
+    Verdict verdict = look(true);
+    for (;;) {
+        if (verdict != Verdict::Ours && verdict != Verdict::Manager)
+            break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            m_settled - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        // While the keeper holds the clipboard the server tells it of a loss; while the
+        // manager does, nobody is told of a change, and the keeper looks now and then.
+        if (verdict == Verdict::Ours)
+            waitFor({}, static_cast<int>(left.count()), true);
+        else
+            waitFor({}, std::min(static_cast<int>(left.count()), ownerLookMs));
+        verdict = look(false);
+    }
+    // What the manager serves once it has settled is what counts.
+    if (verdict == Verdict::Manager)
+        verdict = look(true, true);
+    if (verdict == Verdict::Ours)
+        return true;
+    finish();
+    return false;
 }
 
 bool Keeper::fits(std::size_t bytes) const
@@ -398,6 +716,28 @@ bool Keeper::socketHasRoom() const
     return ::poll(&socket, 1, 0) == 1 && (socket.revents & POLLOUT);
 }
 
+bool Keeper::handle(const xcb_generic_event_t *event)
+{
+    // Anyone can send any event with SendEvent; the server sets this bit on such an event.
+    // Only the server says who owns the clipboard, and only the server asks for it.
+    if (event->response_type & 0x80)
+        return true;
+    switch (event->response_type) {
+    case XCB_SELECTION_REQUEST:
+        queue(*reinterpret_cast<const Request *>(event));
+        return true;
+    case XCB_SELECTION_CLEAR:
+        if (reinterpret_cast<const xcb_selection_clear_event_t *>(event)->selection
+            != m_atoms.clipboard)
+            return true;
+        m_holding = false;
+        return false;
+    default:
+        // Errors about requestors that went before their answer, and the rest.
+        return true;
+    }
+}
+
 bool Keeper::readEvents(int limit, bool &more)
 {
     more = false;
@@ -407,26 +747,9 @@ bool Keeper::readEvents(int limit, bool &more)
         xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
         if (!event)
             return true;
-        // Anyone can send any event with SendEvent; the server sets this bit on such an event.
-        // Only the server says who owns the clipboard, and only the server asks for it.
-        const bool forged = event->response_type & 0x80;
-        bool lost = false;
-        if (!forged) {
-            switch (event->response_type) {
-            case XCB_SELECTION_REQUEST:
-                queue(*reinterpret_cast<Request *>(event));
-                break;
-            case XCB_SELECTION_CLEAR:
-                lost = reinterpret_cast<xcb_selection_clear_event_t *>(event)->selection
-                       == m_atoms.clipboard;
-                break;
-            default:
-                // Errors about requestors that went before their answer, and the rest.
-                break;
-            }
-        }
+        const bool kept = handle(event);
         std::free(event);
-        if (lost)
+        if (!kept)
             return false;
     }
     more = true;
@@ -528,9 +851,21 @@ void Keeper::serve()
 // The keeper's whole run; main() turns a text too big to hold into the status that says so.
 int run(int argc, char **argv)
 {
-    const std::optional<xcb_timestamp_t> time = argc == 2 ? parseTime(argv[1]) : std::nullopt;
-    if (!time) {
-        std::fprintf(stderr, "usage: huevane-keeper TIME < TEXT\n");
+    const bool late = argc == 4 && std::strcmp(argv[1], "--asked") == 0;
+    const bool taking = late || (argc == 4 && std::strcmp(argv[1], "--watch") == 0);
+    const bool awaiting = argc == 4 && std::strcmp(argv[1], "--await") == 0;
+    const bool watching = taking || awaiting;
+    // Without --watch, TIME; with --watch or --asked TIME, with --await the program's window.
+    const std::optional<uint32_t> number = argc == 2  ? parseNumber(argv[1])
+                                           : watching ? parseNumber(argv[3])
+                                                      : std::nullopt;
+    const std::optional<xcb_window_t> manager
+        = watching ? parseNumber(argv[2]) : std::optional<xcb_window_t>(XCB_NONE);
+    if (!number || !manager || (watching && *manager == XCB_NONE)
+        || (awaiting && *number == XCB_NONE)) {
+        std::fprintf(stderr,
+                     "usage: huevane-keeper [--watch|--asked MANAGER] TIME < TEXT\n"
+                     "       huevane-keeper --await MANAGER PROGRAM < TEXT\n");
         return Usage;
     }
     closeInheritedDescriptors();
@@ -544,8 +879,11 @@ int run(int argc, char **argv)
     if (xcb_connection_has_error(connection))
         return Failed;
     Keeper keeper(connection, std::move(text));
-    const Status status = keeper.take(*time);
-    if (status != Holding) {
+    const Status status = awaiting ? keeper.awaitManager(*manager, *number)
+                          : taking ? keeper.takeFromProgram(
+                                *number, *manager, late ? lateManagerSettles : managerSettles)
+                                   : keeper.take(*number);
+    if (status != Holding && status != Watching) {
         xcb_disconnect(connection);
         return status;
     }
@@ -556,10 +894,11 @@ int run(int argc, char **argv)
     if (child < 0)
         return Failed;
     if (child > 0)
-        ::_exit(Holding);
+        ::_exit(status);
     ::close(STDIN_FILENO);
     [[maybe_unused]] const int changed = ::chdir("/");
-    keeper.serve();
+    if (!watching || keeper.watch())
+        keeper.serve();
     xcb_disconnect(connection);
     return 0;
 }

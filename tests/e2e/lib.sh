@@ -113,7 +113,7 @@ e2e_watchdog() {
             # A watchdog's period, not a wait on the machine: the script's own waits poll.
             sleep 1 >/dev/null 2>&1
             kill -0 "$script" 2>/dev/null || exit 0
-            due= what=
+            due='' what=''
             { read -r due what <"$WAIT_NOTE"; } 2>/dev/null
             if [[ -n $limit ]] && ((EPOCHSECONDS >= end)); then
                 why="the test ran ${limit}s, its own bound ($E2E_TEST_MARGIN s inside CTest's)"
@@ -127,11 +127,13 @@ e2e_watchdog() {
         e2e_tree "$script" "$me" | xargs -r ps -o pid=,etimes=,args= -p >&2
         # The script runs its trap only once the command it waits on has ended, and a command
         # substitution only once every writer of its pipe has: everything below it goes.
+        # shellcheck disable=SC2046
         kill -TERM "$script" $(e2e_tree "$script" "$me") 2>/dev/null
         for ((i = 0; i < 50; i++)); do
             kill -0 "$script" 2>/dev/null || exit 0
             sleep 0.1
         done
+        # shellcheck disable=SC2046
         kill -KILL $(e2e_tree "$script" "$me") 2>/dev/null
         # The cleanup's own waits are bounded (a few seconds): then the script itself goes.
         for ((i = 0; i < 150; i++)); do

@@ -19,7 +19,7 @@ kwin_start() {
     fi
     # kwin_wayland carries a file capability, which an unprivileged start refuses to exec; a
     # copy without it runs the same.
-    if ! "${user[@]}" "$kwin" --version >/dev/null 2>&1; then
+    if ! timeout -k 5 20 "${user[@]}" "$kwin" --version >/dev/null 2>&1; then
         cp "$kwin" "$runtime/kwin_wayland"
         kwin=$runtime/kwin_wayland
     fi

@@ -28,8 +28,8 @@ win_pixel() {
 stop_row() {
     local i
     for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${E2E_PIDS[i]}" 2>/dev/null
-        wait "${E2E_PIDS[i]}" 2>/dev/null
+        still_ours "${E2E_PIDS[i]}" &&
+            stop_pid "${E2E_PIDS[i]}" "$(xsession_name "${E2E_PIDS[i]}")"
     done
     E2E_PIDS=()
     unset DISPLAY

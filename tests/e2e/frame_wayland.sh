@@ -56,7 +56,9 @@ start_native() {
         origin=$(native_origin)
         [[ -n "$origin" ]]
     }
-    wait_for "the window to show on weston with the keyboard" shown
+    # A start, which a loaded machine slows most, has twice the usual bound.
+    WAIT_DEADLINE=$((2 * E2E_DEADLINE)) wait_for \
+        "${run:+start $run: }the window to show on weston with the keyboard" shown
     read -r ox oy <<<"$origin"
 }
 # requests NAME: how many xdg_toplevel.NAME requests the program has made.
@@ -173,8 +175,11 @@ check "weston, native: the close button closes in each of 20 starts"
 # leaves the window open is told apart: its press and release reached the program (ours to
 # answer), or they never came (the injection lost them).
 close_x=$((458 - 2 - 11))
+slowest=0 began=$SECONDS
 for ((run = 1; run <= 20; run++)); do
+    run_began=$SECONDS
     start_native
+    ((SECONDS - run_began <= slowest)) || slowest=$((SECONDS - run_began))
     read -r wx wy < <(window_origin "$weston_window")
     pointer_to 0 0
     pointer_to $((wx + ox + close_x)) $((wy + oy - bar / 2))
@@ -195,7 +200,8 @@ ${close_x}\.0+, $((bar / 2))\.0+\)" "$WORK/app.trace"
     fi
     [[ "$APP_STATUS" == 0 ]] || fail "start $run: huevane exited with status $APP_STATUS"
 done
-ok "20 of 20 clicks on the close button ended the program"
+ok "20 of 20 clicks on the close button ended the program (in $((SECONDS - began))s;" \
+    "the slowest start took ${slowest}s)"
 row_line weston "close, 20 starts" "20 of 20 closed"
 
 check "weston, X client: a double click on weston's title bar"

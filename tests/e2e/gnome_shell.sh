@@ -48,10 +48,14 @@ start_shell() {
     spawn gnome-shell --headless --wayland --virtual-monitor 1280x1024 \
         --wayland-display=wayland-huevane >"$WORK/gnome-shell.log" 2>&1
     shell_pid=$!
+    say "GNOME Shell starting (pid $shell_pid, start $starts)"
 }
+# remote ARGS...: e2e_remotekeys, bounded: each of its calls to the shell may wait 25 s, and a
+# shell that has stopped answering would hold it that long for every key.
+remote() { timeout -k 5 60 "$REMOTEKEYS" "$@"; }
 start_shell
 shell_call() {
-    timeout 10 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    timeout -k 5 10 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
         --method "$@" 2>>"$WORK/gdbus.log"
 }
 shell_up() {
@@ -78,8 +82,8 @@ until shell_up; do
         why="hung: no answer on its session bus within $((3 * E2E_DEADLINE))s; gdbus: \
 $(tail -n 1 "$WORK/gdbus.log" 2>/dev/null); its log: $(tail -n 2 "$WORK/gnome-shell.log" | xargs)"
         ((starts < 2)) || fail "GNOME Shell: $why"
-        kill "$shell_pid" 2>/dev/null
-        wait "$shell_pid" 2>/dev/null
+        # Its SIGTERM handler runs in the main loop that has hung.
+        stop_pid "$shell_pid" "the hung GNOME Shell"
         restarted "GNOME Shell" "$why"
         rm -f "$XDG_RUNTIME_DIR"/wayland-huevane*
         start_shell
@@ -126,19 +130,19 @@ overview() {
     wait_for "the overview to be $1" in_state "$1"
 }
 x_clip() {
-    DISPLAY=$xwayland_display timeout 10 xclip -o -selection clipboard >"$WORK/xclip" 2>/dev/null
+    DISPLAY=$xwayland_display timeout -k 5 10 xclip -o -selection clipboard >"$WORK/xclip" \
+        2>/dev/null
     [[ "$(cat "$WORK/xclip")" == "$1" ]]
 }
 # Wayland programs read the clipboard with the keyboard focus, which needs a keyboard: one
 # stays while wl-paste runs.
 wl_clip_gnome() {
-    "$REMOTEKEYS" --hold 3000 >/dev/null 2>&1 &
+    timeout -k 5 60 "$REMOTEKEYS" --hold 3000 >/dev/null 2>&1 &
     local keyboard=$!
     sleep 0.4
-    timeout 5 wl-paste --no-newline >"$WORK/clip" 2>/dev/null
+    timeout -k 5 5 wl-paste --no-newline >"$WORK/clip" 2>/dev/null
     local status=$?
-    kill "$keyboard" 2>/dev/null
-    wait "$keyboard" 2>/dev/null
+    stop_pid "$keyboard" "e2e_remotekeys --hold"
     [[ $status == 0 && "$(cat "$WORK/clip")" == "$1" ]]
 }
 
@@ -166,17 +170,16 @@ for row in "${cases[@]}"; do
     }
     wait_for "huevane's window to be mapped" mapped
     # shellcheck disable=SC2086
-    "$REMOTEKEYS" $keys || fail "e2e_remotekeys $keys failed$(shell_state)"
+    remote $keys || fail "e2e_remotekeys $keys failed$(shell_state)"
     wait_for "the clipboard to hold $code (read from X)" x_clip "$code"
     [[ $view == open ]] && overview true
     # A desktop has a keyboard while the program closes: a keeper that waits for its focus
     # could get it, or (in the overview) wait in vain.
-    "$REMOTEKEYS" --hold 5000 >/dev/null 2>&1 &
+    timeout -k 5 60 "$REMOTEKEYS" --hold 5000 >/dev/null 2>&1 &
     keyboard=$!
     sleep 0.8
     term_and_time
-    kill "$keyboard" 2>/dev/null
-    wait "$keyboard" 2>/dev/null
+    stop_pid "$keyboard" "e2e_remotekeys --hold"
     wait_for "X programs to paste $code after the close" x_clip "$code"
     overview false
     wait_for "Wayland programs to paste $code after the close" wl_clip_gnome "$code"
@@ -212,7 +215,7 @@ region() {
 # when the window does not show.
 shot() {
     app_exited && fail "huevane exited with status $APP_STATUS"
-    "$REMOTEKEYS" --screenshot "$WORK/shot.png" 2>>"$WORK/shot.log" ||
+    remote --screenshot "$WORK/shot.png" 2>>"$WORK/shot.log" ||
         fail "no screenshot: $(tail -n 3 "$WORK/shot.log")$(shell_state)"
     local found any x y
     # Everything but magenta turned black, trimmed to what is left: the swatch's box.
@@ -227,7 +230,7 @@ shot() {
 # pointer X Y ACTION...: e2e_remotekeys's pointer at (X,Y) of the client area (1280x1024 the
 # virtual monitor's height).
 pointer() {
-    "$REMOTEKEYS" --pointer 1280x1024 "$((ox + $1)),$((oy + $2))" "${@:3}" ||
+    remote --pointer 1280x1024 "$((ox + $1)),$((oy + $2))" "${@:3}" ||
         fail "e2e_remotekeys --pointer failed$(shell_state)"
 }
 start_native
@@ -289,7 +292,7 @@ grep -q "xdg_toplevel@[0-9]*\.show_window_menu(wl_seat@[0-9]*, [0-9]*, 100, $((b
     "$WORK/app.trace" || fail "the window menu was not asked for at (100,$((bar - 20)))"
 convert "$WORK/shot.png" -crop "500x$((260 + bar))+$ox+$((oy - bar))" +repage \
     "$SHOTS/frame-gnome-menu.png"
-"$REMOTEKEYS" 0xff1b || fail "e2e_remotekeys failed$(shell_state)"
+remote 0xff1b || fail "e2e_remotekeys failed$(shell_state)"
 # The shell leaves the window without the focus then: its bar shows the backdrop look.
 menu_closed() { shot; [[ "$origin" == "$ox $oy" && "$(beside)" == "$screen" ]]; }
 wait_for "Esc to close the window menu" menu_closed
@@ -301,7 +304,7 @@ moved() { shot; [[ "$origin" == "$((ox + 100)) $((oy + 80))" ]]; }
 wait_for "the drag to move the window by (100,80)" moved
 ox=$((ox + 100)) oy=$((oy + 80))
 ok "a drag on the caption moved it to ($ox,$oy)"
-"$REMOTEKEYS" 0xff09 0xff51 0xffe1+0xff09 0xff0d || fail "e2e_remotekeys failed$(shell_state)"
+remote 0xff09 0xff51 0xffe1+0xff09 0xff0d || fail "e2e_remotekeys failed$(shell_state)"
 wait_for "the clipboard to hold #FEFFFF (read from X)" x_clip "#FEFFFF"
 pointer "$close_x" "$button_y" click
 expect_exit 0 "$E2E_DEADLINE"

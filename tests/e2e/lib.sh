@@ -80,11 +80,87 @@ e2e_begin() {
     trap 'exit 143' TERM
     mkdir -p "$WORK/runtime" "$WORK/config"
     chmod 0700 "$WORK/runtime"
+    WAIT_NOTE=$WORK/.waiting
+    : >"$WAIT_NOTE"
+    e2e_watchdog
     export XDG_RUNTIME_DIR="$WORK/runtime" XDG_CONFIG_HOME="$WORK/config"
     export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
     unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE \
         QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI \
         XDG_CURRENT_DESKTOP DESKTOP_SESSION XDG_SESSION_TYPE
+}
+
+# Every wait has a bound, but a check inside one may block (a client of a server that stopped
+# answering, a read from a pipe nobody writes), and so may a step outside any wait. A watchdog
+# beside the script ends it, by the same path as a failure (its cleanup runs), once a check
+# has blocked E2E_BLOCKED_GRACE seconds past its wait's deadline, or once the script has run
+# for E2E_TEST_TIMEOUT (CTest's limit for it) less E2E_TEST_MARGIN: the test then ends by its
+# own bound, with a line saying what it waited for and what was running, rather than being
+# killed by CTest with nothing said.
+E2E_BLOCKED_GRACE=${E2E_BLOCKED_GRACE:-30}
+E2E_TEST_MARGIN=${E2E_TEST_MARGIN:-20}
+E2E_WATCHDOG=
+e2e_watchdog() {
+    local script=$$ limit=
+    [[ -n "${E2E_TEST_TIMEOUT:-}" ]] && limit=$((E2E_TEST_TIMEOUT - E2E_TEST_MARGIN))
+    (
+        trap - EXIT HUP INT PIPE TERM
+        # The script's stdin is not ours to read.
+        exec </dev/null
+        me=$BASHPID
+        end=$((EPOCHSECONDS + ${limit:-0})) why=
+        while [[ -z $why ]]; do
+            # A watchdog's period, not a wait on the machine: the script's own waits poll.
+            sleep 1 >/dev/null 2>&1
+            kill -0 "$script" 2>/dev/null || exit 0
+            due='' what=''
+            { read -r due what <"$WAIT_NOTE"; } 2>/dev/null
+            if [[ -n $limit ]] && ((EPOCHSECONDS >= end)); then
+                why="the test ran ${limit}s, its own bound ($E2E_TEST_MARGIN s inside CTest's)"
+            elif [[ -n $due ]] && ((EPOCHSECONDS >= due + E2E_BLOCKED_GRACE)); then
+                why="a check has blocked $((EPOCHSECONDS - due))s past its wait's deadline"
+            fi
+        done
+        printf 'FAIL: %s; waiting for: %s\n' "$why" \
+            "${what:-nothing (a step outside any wait)}" >&2
+        printf -- '--- running (pid, seconds, command):\n' >&2
+        e2e_tree "$script" "$me" | xargs -r ps -o pid=,etimes=,args= -p >&2
+        # The script runs its trap only once the command it waits on has ended, and a command
+        # substitution only once every writer of its pipe has: everything below it goes.
+        # shellcheck disable=SC2046
+        kill -TERM "$script" $(e2e_tree "$script" "$me") 2>/dev/null
+        for ((i = 0; i < 50; i++)); do
+            kill -0 "$script" 2>/dev/null || exit 0
+            sleep 0.1
+        done
+        # shellcheck disable=SC2046
+        kill -KILL $(e2e_tree "$script" "$me") 2>/dev/null
+        # The cleanup's own waits are bounded (a few seconds): then the script itself goes.
+        for ((i = 0; i < 150; i++)); do
+            kill -0 "$script" 2>/dev/null || exit 0
+            sleep 0.1
+        done
+        printf 'FAIL: the script did not end after SIGTERM; killing it\n' >&2
+        kill -KILL "$script" 2>/dev/null
+    ) &
+    E2E_WATCHDOG=$!
+}
+# e2e_tree PID SKIP: the descendants of PID, without SKIP and its own.
+e2e_tree() {
+    ps -e -o pid=,ppid= | awk -v top="$1" -v skip="$2" '
+        { kids[$2] = kids[$2] " " $1 }
+        END {
+            todo = kids[top]
+            while (todo != "") {
+                n = split(todo, list, " ")
+                todo = ""
+                for (i = 1; i <= n; i++) {
+                    if (list[i] == skip) continue
+                    print list[i]
+                    todo = todo " " kids[list[i]]
+                }
+            }
+        }'
 }
 
 # A busy machine hands out every pid again within seconds, so a pid stays ours only while its
@@ -160,6 +236,10 @@ wayland_keeper_pids() { wayland_processes wl-copy --type 'text/plain;charset=utf
 e2e_cleanup() {
     local status=$? pid i deadline
     trap - EXIT HUP INT PIPE TERM
+    if [[ -n "$E2E_WATCHDOG" ]]; then
+        kill "$E2E_WATCHDOG" 2>/dev/null
+        wait "$E2E_WATCHDOG" 2>/dev/null
+    fi
     # xclip instances and the program's keeper on our display first, while the server is still
     # there for them to let go of.
     if [[ -n "${DISPLAY:-}" && -n "$WORK" ]]; then
@@ -180,10 +260,22 @@ e2e_cleanup() {
     done
     deadline=$((SECONDS + 5))
     for pid in "${E2E_PIDS[@]}"; do
-        while still_ours "$pid" && kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
+        while still_ours "$pid" && pid_running "$pid" && ((SECONDS < deadline)); do
             sleep 0.1
         done
-        still_ours "$pid" && kill -9 "$pid" 2>/dev/null
+        if still_ours "$pid" && pid_running "$pid"; then
+            printf 'note: %s (pid %s) did not end within 5s of SIGTERM; killing it\n' \
+                "$(xsession_name "$pid")" "$pid"
+            kill -9 "$pid" 2>/dev/null
+        fi
+    done
+    # Reaped only once gone: a wait on one that outlives even SIGKILL would never return.
+    deadline=$((SECONDS + 5))
+    for pid in "${E2E_PIDS[@]}"; do
+        while still_ours "$pid" && pid_running "$pid" && ((SECONDS < deadline)); do
+            sleep 0.1
+        done
+        still_ours "$pid" && pid_running "$pid" && continue
         wait "$pid" 2>/dev/null
     done
     if [[ -n "$WORK" ]]; then
@@ -361,7 +453,7 @@ describe_hang() {
         xwininfo -id "$APP_WIN" 2>&1 | grep -E 'Map State|error' >&2
     fi
     if command -v gdb >/dev/null 2>&1; then
-        timeout 30 gdb -p "$APP_PID" -batch -ex 'thread apply all bt' 2>/dev/null |
+        timeout -k 5 30 gdb -p "$APP_PID" -batch -ex 'thread apply all bt' 2>/dev/null |
             grep -E '^(Thread|#)' >&2
     fi
 }
@@ -453,7 +545,7 @@ swatch_centre() {
 # clip_out [TARGET]: what the clipboard's owner gives, into $WORK/clip; fails quietly when no
 # one owns it or the owner does not offer TARGET.
 clip_out() {
-    timeout 10 xclip -o -selection clipboard ${1:+-t "$1"} >"$WORK/clip" 2>/dev/null
+    timeout -k 5 10 xclip -o -selection clipboard ${1:+-t "$1"} >"$WORK/clip" 2>/dev/null
 }
 
 clip_is() {
@@ -607,7 +699,7 @@ CONFIG
     say "sway (pid $SWAY_PID) on $WAYLAND_DISPLAY, output scale $scale${XWAYLAND_DISPLAY:+, Xwayland $XWAYLAND_DISPLAY}"
 }
 
-sway_msg() { timeout 10 swaymsg "$@" 2>>"$WORK/swaymsg.log"; }
+sway_msg() { timeout -k 5 10 swaymsg "$@" 2>>"$WORK/swaymsg.log"; }
 
 # The program's window in sway's tree, as JSON; empty while there is none.
 sway_window() {
@@ -641,13 +733,14 @@ start_wayland_app() {
 wl_shoot() {
     need_tools grim convert
     SHOT_W=$SCREEN_W
-    timeout 10 grim -t ppm - 2>"$WORK/grim.log" | convert ppm:- -depth 8 "rgb:$WORK/screen.rgb" ||
+    timeout -k 5 10 grim -t ppm - 2>"$WORK/grim.log" |
+        convert ppm:- -depth 8 "rgb:$WORK/screen.rgb" ||
         fail "grim failed: $(cat "$WORK/grim.log")"
 }
 
 # The clipboard as wl-paste gives it (the wlroots data-control protocol: no focus needed).
 wl_clip_is() {
-    timeout 10 wl-paste --no-newline >"$WORK/clip" 2>/dev/null || return 1
+    timeout -k 5 10 wl-paste --no-newline >"$WORK/clip" 2>/dev/null || return 1
     [[ "$(cat "$WORK/clip")" == "$1" ]]
 }
 
@@ -660,5 +753,5 @@ expect_wl_clip() {
 # the focused client take the new keyboard's keymap; keys sent before that are lost.
 wl_keys() {
     need_tools wtype
-    timeout 20 wtype -s "${E2E_WTYPE_SETTLE:-300}" "$@" || fail "wtype $* failed"
+    timeout -k 5 20 wtype -s "${E2E_WTYPE_SETTLE:-300}" "$@" || fail "wtype $* failed"
 }

@@ -26,8 +26,9 @@ xdotool windowactivate "$weston_window" >/dev/null 2>&1
 xdotool key ctrl+p
 report_up() { [[ "$(x_windows | grep -cvx "$APP_WIN")" -ge 1 ]]; }
 wait_for "the failure report of the portal's pick" report_up
-DISPLAY=$xwayland_display "$peer" held
+DISPLAY=$xwayland_display timeout -k 5 20 "$peer" held
 held=$?
+((held != 124 && held != 137)) || fail "the X peer had no answer from Xwayland within 20s"
 ((held != 0)) || fail "the Xwayland root's pointer is grabbed"
 ok "a report, and no grab on the Xwayland root"
 

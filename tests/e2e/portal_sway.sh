@@ -69,7 +69,8 @@ wait_preview() {
 }
 slurp_runs() { [[ "$(grep -c . "$WORK/slurp.log")" == "$1" ]]; }
 x_clip_is() {
-    DISPLAY=$XWAYLAND_DISPLAY timeout 10 xclip -o -selection clipboard >"$WORK/xclip" 2>/dev/null
+    DISPLAY=$XWAYLAND_DISPLAY timeout -k 5 10 xclip -o -selection clipboard >"$WORK/xclip" \
+        2>/dev/null
     [[ "$(cat "$WORK/xclip")" == "$1" ]]
 }
 close_app() {

@@ -92,15 +92,14 @@ wl_shoot
 slider_look=$(client_region 221 16 228 20)
 # The window is active only while a keyboard exists: wtype's goes when it ends, so this one
 # stays until the mark has been seen.
-spawn timeout 60 wtype -s "${E2E_WTYPE_SETTLE:-300}" -k Tab -s 60000
+spawn timeout -k 5 60 wtype -s "${E2E_WTYPE_SETTLE:-300}" -k Tab -s 60000
 typist=$!
 marked() {
     wl_shoot
     [[ "$(client_region 221 16 228 20)" != "$slider_look" ]]
 }
 wait_for "the red slider to show the focus" marked
-kill "$typist"
-wait "$typist" 2>/dev/null
+stop_pid "$typist" "the holding wtype"
 wl_keys -k Left -k Left -k Left -M shift -k Tab -m shift -k Return
 expect_wl_clip "#FCFFFF" "Tab, Left x3, Shift+Tab, Enter"
 wl_shoot

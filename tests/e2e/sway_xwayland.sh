@@ -12,7 +12,8 @@ need_qt_wayland
 start_sway 1 force
 
 x_clip() {
-    DISPLAY=$XWAYLAND_DISPLAY timeout 10 xclip -o -selection clipboard >"$WORK/xclip" 2>/dev/null
+    DISPLAY=$XWAYLAND_DISPLAY timeout -k 5 10 xclip -o -selection clipboard >"$WORK/xclip" \
+        2>/dev/null
     [[ "$(cat "$WORK/xclip")" == "$1" ]]
 }
 no_keepers() {

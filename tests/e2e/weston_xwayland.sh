@@ -11,7 +11,8 @@ start_weston --xwayland
 say "weston (pid $weston_pid) in X window $weston_window on $DISPLAY, Xwayland $xwayland_display"
 
 x_clip() {
-    DISPLAY=$xwayland_display timeout 10 xclip -o -selection clipboard >"$WORK/xclip" 2>/dev/null
+    DISPLAY=$xwayland_display timeout -k 5 10 xclip -o -selection clipboard >"$WORK/xclip" \
+        2>/dev/null
     [[ "$(cat "$WORK/xclip")" == "$1" ]]
 }
 our_keepers() {

@@ -89,7 +89,7 @@ ROWS=(
     "socket-garbage-close-no-x|1|$both_silent"
 )
 
-# --- The table: every row in its own process, all at once ----------------------------------
+# --- The table: every row in its own process, side by side -----------------------------------
 
 # sanitized PROGRAM: whether PROGRAM is built with AddressSanitizer.
 sanitized() { nm -D "$1" 2>/dev/null | grep -q __asan_init || ldd "$1" | grep -q libasan; }
@@ -111,9 +111,20 @@ if [[ $# -lt 4 ]]; then
         address_space_rows=(thread-vmem keeper-memory)
         say "rows of the plain build only (address-space limits): ${address_space_rows[*]}"
     fi
+    # Rows run side by side, but no more than the machine can run at once: each times the
+    # program's own bounds (a close within 3 s, a start within 5 s), and a sanitizer build of
+    # dozens of rows on two cores would miss them for want of a processor, not by a fault.
+    limit=$((2 * $(nproc)))
+    ((limit >= 4)) || limit=4
+    running=0
     for entry in "${ROWS[@]}"; do
         name=${entry%%|*}
         [[ " ${address_space_rows[*]} " == *" $name "* ]] && continue
+        if ((running >= limit)); then
+            wait -n "${pids[@]}" 2>/dev/null || true
+            running=$((running - 1))
+        fi
+        running=$((running + 1))
         # Each row leaves its status in a file: bash may forget a status it reaped when a later
         # process of ours gets the same pid.
         {

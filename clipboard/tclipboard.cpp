@@ -1,8 +1,7 @@
 // The clipboard object: the copy, and which hand-over keeps the code once we exit.
 #include "tclipboard.h"
 
-#include "eventwait.h"
-#include "keeperprocess.h"
+#include "displayplatform.h"
 #include "waylandhandover.h"
 #include "x11handover.h"
 
@@ -23,15 +22,7 @@ std::unique_ptr<TClipboard> &theClipboard()
     return clipboard;
 }
 
-bool isX11(const QString &platform) { return platform == u"xcb"; }
-
-bool isWayland(const QString &platform) { return platform.startsWith(u"wayland"); }
-
-bool platformReportsOwnership()
-{
-    const QString platform = QGuiApplication::platformName();
-    return isX11(platform) || isWayland(platform);
-}
+using Desktop::DisplayPlatform;
 
 void sayCodeLost(const QString &reason)
 {
@@ -64,18 +55,19 @@ void TClipboard::setAsText(const QString &text)
     if (!clipboard)
         throw Huevane::Failure(Huevane::Messages::cannotOpenClipboard);
     clipboard->setText(text, QClipboard::Clipboard);
-    if (!ownsClipboard())
+    if (!systemServesOurText())
         throw Huevane::Failure(Huevane::Messages::cannotOpenClipboard);
     m_lastText = text;
 }
 
-bool TClipboard::ownsClipboard() const
+bool TClipboard::systemServesOurText() const
 {
-    if (!platformReportsOwnership())
+    const DisplayPlatform platform = Desktop::displayPlatform();
+    if (platform == DisplayPlatform::Other)
         return true;
     // Qt's own answer is what it asked for, not what the X server made of it: the server
     // ignores a request dated before the clipboard's last change.
-    if (isX11(QGuiApplication::platformName())) {
+    if (Desktop::isXClient(platform)) {
         if (const std::optional<bool> owned = X11Clipboard::ownedByUs())
             return *owned;
     }
@@ -84,20 +76,20 @@ bool TClipboard::ownsClipboard() const
 
 void TClipboard::keepAfterExit()
 {
-    if (m_lastText.isNull() || !platformReportsOwnership())
+    const DisplayPlatform platform = Desktop::displayPlatform();
+    if (m_lastText.isNull() || platform == DisplayPlatform::Other)
         return;
-    const QString platform = QGuiApplication::platformName();
-    if (isX11(platform)) {
-        const QStringList keeper = clipboardKeeperCommand(platform);
-        const X11Clipboard::Outcome outcome
-            = X11Clipboard::keepAfterExit(m_lastText, keeper.value(0));
-        reportX11WithWayland(
-            outcome,
-            WaylandClipboard::alsoKeepForWayland(
-                m_lastText, outcome.kind == X11Clipboard::Outcome::Superseded, outcome.byKeeper));
+    if (Desktop::isXClient(platform)) {
+        const X11Clipboard::Outcome outcome = X11Clipboard::keepAfterExit(m_lastText);
+        // Where another program copied meanwhile, the Wayland side has nothing of ours to keep.
+        WaylandClipboard::Outcome wayland{WaylandClipboard::Outcome::NotNeeded, {}};
+        if (platform == DisplayPlatform::XInWaylandSession
+            && outcome.kind != X11Clipboard::Outcome::Superseded)
+            wayland = WaylandClipboard::alsoKeepForWayland(m_lastText, outcome.byKeeper);
+        reportX11WithWayland(outcome, wayland);
         return;
     }
-    if (!ownsClipboard())
+    if (!systemServesOurText())
         return;
     const WaylandClipboard::Outcome outcome = WaylandClipboard::keepAfterExit(m_lastText);
     if (outcome.kind == WaylandClipboard::Outcome::Lost)

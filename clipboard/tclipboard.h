@@ -26,7 +26,7 @@ protected:
     // Whether the system now serves our text. A platform fact, asked of the X server on X11;
     // where the platform cannot tell (the offscreen platform, for one), the hand-over is taken
     // as done.
-    virtual bool ownsClipboard() const;
+    virtual bool systemServesOurText() const;
 
 private:
     QString m_lastText;

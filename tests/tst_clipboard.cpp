@@ -1,9 +1,12 @@
 // "Clipboard": which gestures export, what is placed, what a refused clipboard does, and how
 // the end of a keeper process is read.
 #include "Unit1.h"
+#include "displayplatform.h"
 #include "keeperprocess.h"
 #include "modalcatcher.h"
 #include "tclipboard.h"
+#include "waylandhandover.h"
+#include "x11handover.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -32,7 +35,7 @@ public:
     QStringList placed;
 
 protected:
-    bool ownsClipboard() const override { return !refuse; }
+    bool systemServesOurText() const override { return !refuse; }
 };
 
 } // namespace
@@ -49,8 +52,8 @@ private slots:
     void gestures_data();
     void gestures();
     void refusedClipboardIsReportedAndChangesNothing();
-    void keeperCommands_data();
-    void keeperCommands();
+    void platforms_data();
+    void platforms();
     void keeperProcesses_data();
     void keeperProcesses();
 
@@ -200,29 +203,41 @@ void TestClipboard::refusedClipboardIsReportedAndChangesNothing()
     QCOMPARE(m_clipboard->placed, QStringList{QStringLiteral("#FF80FF")});
 }
 
-void TestClipboard::keeperCommands_data()
+// Which platform the program runs on, told once for the export and the frame, and the keeper
+// the hand-over for it starts.
+void TestClipboard::platforms_data()
 {
-    QTest::addColumn<QString>("platform");
-    QTest::addColumn<QString>("program");
+    using Desktop::DisplayPlatform;
+    QTest::addColumn<QString>("qtPlatform");
+    QTest::addColumn<bool>("waylandDisplay");
+    QTest::addColumn<DisplayPlatform>("platform");
+    QTest::addColumn<QString>("keeper");
 
-    QTest::newRow("X11") << "xcb"
-                         << "huevane-keeper";
-    QTest::newRow("Wayland") << "wayland"
-                             << "wl-copy";
-    QTest::newRow("Wayland with EGL") << "wayland-egl"
-                                      << "wl-copy";
-    QTest::newRow("offscreen keeps nothing") << "offscreen"
-                                             << "";
-    QTest::newRow("Windows keeps its own") << "windows"
-                                           << "";
+    QTest::newRow("X11") << "xcb" << false << DisplayPlatform::X11 << "huevane-keeper";
+    QTest::newRow("X client in a Wayland session")
+        << "xcb" << true << DisplayPlatform::XInWaylandSession << "huevane-keeper";
+    QTest::newRow("Wayland") << "wayland" << true << DisplayPlatform::Wayland << "wl-copy";
+    QTest::newRow("Wayland with EGL")
+        << "wayland-egl" << true << DisplayPlatform::Wayland << "wl-copy";
+    QTest::newRow("offscreen keeps nothing") << "offscreen" << true << DisplayPlatform::Other << "";
+    QTest::newRow("Windows keeps its own") << "windows" << false << DisplayPlatform::Other << "";
 }
 
-void TestClipboard::keeperCommands()
+void TestClipboard::platforms()
 {
-    QFETCH(QString, platform);
-    QFETCH(QString, program);
-    const QStringList command = clipboardKeeperCommand(platform);
-    QCOMPARE(QFileInfo(command.value(0)).fileName(), program);
+    using Desktop::DisplayPlatform;
+    QFETCH(QString, qtPlatform);
+    QFETCH(bool, waylandDisplay);
+    QFETCH(DisplayPlatform, platform);
+    QFETCH(QString, keeper);
+    const DisplayPlatform told = Desktop::displayPlatform(qtPlatform, waylandDisplay);
+    QCOMPARE(told, platform);
+    QString started;
+    if (Desktop::isXClient(told))
+        started = QFileInfo(X11Clipboard::keeperProgram()).fileName();
+    else if (told == DisplayPlatform::Wayland)
+        started = WaylandClipboard::keeperCommand().value(0);
+    QCOMPARE(started, keeper);
 }
 
 // Real processes in the keeper's place: how each way of ending is told apart, and that no way

@@ -260,7 +260,7 @@ public:
     std::vector<QString> reports;
 
 protected:
-    bool ownsClipboard() const override { return !refuse; }
+    bool systemServesOurText() const override { return !refuse; }
 
 private:
     // The report opens once we have thrown; it is read and dismissed from inside its own loop.

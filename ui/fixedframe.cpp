@@ -1,8 +1,9 @@
 // The fixed frame: X11 hints that say so, no maximise on Wayland, the form centred when forced.
 #include "fixedframe.h"
 
+#include "compositorsocket.h"
+#include "displayplatform.h"
 #include "titlebar.h"
-#include "waylandhandover.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -94,12 +95,12 @@ private:
     // The form is shown after its native window exists and before that window is mapped.
     void shown()
     {
-        const QString platform = QGuiApplication::platformName();
+        const Desktop::DisplayPlatform platform = Desktop::displayPlatform();
 #if defined(HUEVANE_HAVE_XCB)
-        if (platform == QLatin1String("xcb"))
+        if (Desktop::isXClient(platform))
             setFixedMotifHints(m_form);
 #endif
-        if (platform.startsWith(QLatin1String("wayland")) && !m_refusingMaximise)
+        if (platform == Desktop::DisplayPlatform::Wayland && !m_refusingMaximise)
             refuseMaximise();
     }
 
@@ -147,8 +148,8 @@ private:
 void holdFixedFrame(QWidget &form)
 {
     // Asked before the window exists: a frameless window cannot be made so once it is shown.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
-        && !WaylandClipboard::probe().decoratesWindows)
+    if (Desktop::displayPlatform() == Desktop::DisplayPlatform::Wayland
+        && !CompositorSocket::probe().value_or(CompositorSocket::Globals{}).decoratesWindows)
         addTitleBar(form);
     readAsFrame(form);
     new FixedFrame(form);

@@ -1,7 +1,6 @@
-// Finding, starting and ending the clipboard keeper process.
+// Starting a keeper process, handing it the text, and ending it within its bound.
 #include "keeperprocess.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -16,24 +15,6 @@
 #endif
 
 namespace {
-
-bool isX11(const QString &platform) { return platform == u"xcb"; }
-
-bool isWayland(const QString &platform) { return platform.startsWith(u"wayland"); }
-
-// Where huevane-keeper lives: beside the program in the build tree, and in the installed tree
-// in our own directory under libexec.
-QString x11KeeperProgram()
-{
-    const QDir here(QCoreApplication::applicationDirPath());
-    const QString beside = here.filePath(QStringLiteral("huevane-keeper"));
-    // One that is there but cannot be run is named as such, not passed over for one that is
-    // not there.
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QDir::cleanPath(here.filePath(QStringLiteral(HUEVANE_KEEPER_FROM_BINDIR)
-                                         + QStringLiteral("/huevane-keeper")));
-}
 
 // Whether a file of that name is on PATH at all, runnable or not.
 bool onPath(const QString &name)
@@ -57,17 +38,6 @@ void endProcessGroup(QProcess &process)
 #endif
     process.kill();
     process.waitForFinished(200);
-}
-
-QStringList clipboardKeeperCommand(const QString &platformName)
-{
-    if (isX11(platformName))
-        return {x11KeeperProgram()};
-    if (isWayland(platformName))
-        return {QStringLiteral("wl-copy"),
-                QStringLiteral("--type"),
-                QStringLiteral("text/plain;charset=utf-8")};
-    return {};
 }
 
 KeeperRun runClipboardKeeper(const QStringList &command, const QString &text, int timeoutMs)

@@ -1,16 +1,11 @@
-// The keeper process that serves a copied text after exit: its command, its run, its end.
+// The keeper process that serves a copied text after exit: its run and its end, whatever the
+// command, which each hand-over words for its own keeper.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 class QProcess;
-
-// The command line of the keeper that serves a text after we exit, for the platform we run on;
-// empty where the platform keeps clipboard contents itself or none is known. On X11 it is our
-// own huevane-keeper, found beside the program or in its installed place, and the X11 hand-over
-// adds the clipboard's date to it.
-QStringList clipboardKeeperCommand(const QString &platformName);
 
 // How a keeper process ended. failure is empty when it read the text and ended by itself within
 // the time given, with exitCode its status; otherwise it says, for the user, what went wrong.

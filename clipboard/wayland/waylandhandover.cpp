@@ -1,10 +1,10 @@
-// Keeping the copied text on Wayland after exit: the compositor probe, wl-copy, the read-back.
+// Keeping the copied text on Wayland after exit: wl-copy, and the read-back.
 #include "waylandhandover.h"
 
 #include "compositorsocket.h"
 #include "eventwait.h"
+#include "keepercontract.h"
 #include "keeperprocess.h"
-#include "keepertargets.h"
 #include "x11handover.h"
 
 #include <QClipboard>
@@ -30,9 +30,6 @@ namespace WaylandClipboard {
 
 namespace {
 
-// A compositor answers its registry within milliseconds; one that does not is not one to hand
-// the text to.
-constexpr int probeMs = 300;
 // wl-copy reads the text and puts its server in the background at once; a second is ample.
 constexpr int keeperMs = 1000;
 // Its background server takes the clipboard a few milliseconds after wl-copy has ended.
@@ -161,7 +158,7 @@ quint32 xClipboardOwner()
 
 Outcome runWlCopy(const QString &text)
 {
-    const QStringList command = clipboardKeeperCommand(QStringLiteral("wayland"));
+    const QStringList command = keeperCommand();
     const KeeperRun run = runClipboardKeeper(command, text, keeperMs);
     if (!run.failure.isEmpty())
         return {Outcome::Lost, run.failure};
@@ -179,26 +176,16 @@ Outcome notTaken()
 
 } // namespace
 
-Compositor probe()
+QStringList keeperCommand()
 {
-    Compositor compositor;
-    // The start found no compositor there, and another look would only cost the wait again.
-    if (CompositorSocket::foundUnusable())
-        return compositor;
-    if (const std::optional<CompositorSocket::Globals> globals
-        = CompositorSocket::ask(CompositorSocket::displayPath(), probeMs)) {
-        compositor.reachable = true;
-        compositor.dataControl = globals->dataControl;
-        compositor.keepsSelection = globals->keepsSelection;
-        compositor.decoratesWindows = globals->decoratesWindows;
-    }
-    return compositor;
+    return {QStringLiteral("wl-copy"), QStringLiteral("--type"), QString::fromLatin1(utf8Text)};
 }
 
 Outcome keepAfterExit(const QString &text)
 {
-    const Compositor compositor = probe();
-    if (compositor.keepsSelection && !compositor.dataControl)
+    const std::optional<CompositorSocket::Globals> compositor = CompositorSocket::probe();
+    const bool dataControl = compositor && compositor->dataControl;
+    if (compositor && compositor->keepsSelection && !dataControl)
         return {Outcome::Kept, {}};
     const Outcome copied = runWlCopy(text);
     if (copied.kind != Outcome::Kept)
@@ -211,21 +198,19 @@ Outcome keepAfterExit(const QString &text)
         return notTaken();
     // Where the read-back cannot be made, what is known stands: the keeper took the clipboard
     // from us.
-    if (compositor.dataControl && readBack(text, deadline) == ReadBack::Differs)
+    if (dataControl && readBack(text, deadline) == ReadBack::Differs)
         return notTaken();
     return {Outcome::Kept, {}};
 }
 
-Outcome alsoKeepForWayland(const QString &text, bool xSuperseded, bool xByKeeper)
+Outcome alsoKeepForWayland(const QString &text, bool xByKeeper)
 {
-    if (xSuperseded || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return {Outcome::NotNeeded, {}};
-    const Compositor compositor = probe();
+    const std::optional<CompositorSocket::Globals> compositor = CompositorSocket::probe();
     // WAYLAND_DISPLAY may be a stale leftover in an X session; then X is all there is. Without
     // data-control (weston, mutter) the compositor offers Wayland programs whatever the X
     // clipboard's owner serves, and a keeper of ours would wait for a keyboard focus it may
     // not get: the X hand-over alone decides.
-    if (!compositor.reachable || !compositor.dataControl)
+    if (!compositor || !compositor->dataControl)
         return {Outcome::NotNeeded, {}};
     // Where the X hand-over left the text with another X client and the compositor already
     // offers it to Wayland programs from there, a second keeper would only take the X

@@ -2,32 +2,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // For the program on Wayland, and for the program on X11 inside a Wayland session (Xwayland),
 // whose Wayland programs would otherwise lose the text with us on compositors that bridge only
 // what X windows they manage hold, or that keep nothing of what an X client leaves behind.
 namespace WaylandClipboard {
 
-// What the session's compositor offers that decides how the text can be kept.
-struct Compositor
-{
-    // Whether a compositor answered at all, within a short bound.
-    bool reachable = false;
-    // A data-control manager lets a client set and read the clipboard without a window or the
-    // keyboard focus: wl-copy and a read-back then need nothing from the user.
-    bool dataControl = false;
-    // The compositor keeps the last copied text itself when its owner goes, and has no
-    // data-control: a keeper there would wait for a keyboard focus it may never get (with the
-    // overview open, say), and is not needed.
-    bool keepsSelection = false;
-    // The compositor draws the frames of the windows that ask it to (xdg-decoration); without,
-    // a window draws its own title bar or has none.
-    bool decoratesWindows = false;
-};
-
-// Asks the compositor named by WAYLAND_DISPLAY which globals it offers; bounded in time. One
-// that the start found unusable is not asked again.
-Compositor probe();
+// wl-copy, as the keeper of the Wayland clipboard once we have gone is started: its command line.
+QStringList keeperCommand();
 
 struct Outcome
 {
@@ -48,9 +31,9 @@ struct Outcome
 // it, holds our text.
 Outcome keepAfterExit(const QString &text);
 
-// The program runs on X11 with a Wayland session around it, after the X11 hand-over: puts the
-// text on the Wayland side too, unless another program copied meanwhile (xSuperseded) or the
-// compositor keeps it anyway. xByKeeper: the X hand-over left the text with huevane-keeper.
-Outcome alsoKeepForWayland(const QString &text, bool xSuperseded, bool xByKeeper);
+// The program runs on X11 with a Wayland session around it, after an X11 hand-over that found
+// no newer copy: puts the text on the Wayland side too, unless the compositor keeps it anyway.
+// xByKeeper: the X hand-over left the text with huevane-keeper.
+Outcome alsoKeepForWayland(const QString &text, bool xByKeeper);
 
 } // namespace WaylandClipboard

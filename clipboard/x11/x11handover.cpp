@@ -2,12 +2,15 @@
 #include "x11handover.h"
 
 #include "eventwait.h"
+#include "keepercontract.h"
 #include "keeperprocess.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -49,11 +52,6 @@ constexpr int qtForgetsMs = 300;
 // The server itself answers within a millisecond; one that has not answered by then is stopped
 // or grabbed by another client, and may stay so for ever.
 constexpr int serverAnswerMs = 1000;
-// The keeper's exit status: it holds the clipboard; a newer owner held it before the keeper
-// could take it; (watching a manager) the manager holds it.
-constexpr int keeperHolds = 0;
-constexpr int keeperSuperseded = 2;
-constexpr int keeperWatches = 3;
 
 using Xcb::internAtom;
 using Xcb::selectionOwner;
@@ -570,28 +568,30 @@ Outcome keptBy(Link &link, const KeeperRun &run, xcb_timestamp_t time)
     const bool ended = run.failure.isEmpty();
     // The keeper watches the manager in the background, which may let the code go a moment
     // after it took it (no owner now): the watch takes it back then.
-    if (ended && run.exitCode == keeperWatches && !createdByQt(owner) && !link.unanswered()) {
+    if (ended && run.exitCode == ClipboardKeeper::Watching && !createdByQt(owner)
+        && !link.unanswered()) {
         letQtForget(link);
         return {Outcome::Kept, {}};
     }
     if (!createdByQt(owner) && !link.unanswered()) {
         // Whoever holds the clipboard now took it after us: the keeper, the manager it
         // watches, or a newer copy that the keeper rightly gave way to.
-        if (ended && run.exitCode == keeperSuperseded) {
+        if (ended && run.exitCode == ClipboardKeeper::Superseded) {
             letQtForget(link);
             return {Outcome::Superseded, {}};
         }
         if (owner != XCB_NONE) {
             letQtForget(link);
-            const bool kept
-                = ended && (run.exitCode == keeperHolds || run.exitCode == keeperWatches);
+            const bool kept = ended
+                              && (run.exitCode == ClipboardKeeper::Holding
+                                  || run.exitCode == ClipboardKeeper::Watching);
             return {kept ? Outcome::Kept : Outcome::Superseded,
                     {},
-                    kept && run.exitCode == keeperHolds};
+                    kept && run.exitCode == ClipboardKeeper::Holding};
         }
     }
     QString reason = run.failure;
-    if (reason.isEmpty() && run.exitCode == keeperHolds)
+    if (reason.isEmpty() && run.exitCode == ClipboardKeeper::Holding)
         reason = QStringLiteral("huevane-keeper did not take the clipboard");
     else if (reason.isEmpty())
         reason = QStringLiteral("huevane-keeper failed (exit status %1)").arg(run.exitCode);
@@ -609,8 +609,12 @@ std::optional<bool> ownedByUs()
     return createdByQt(selectionOwner(qt, clipboard));
 }
 
-Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
+Outcome keepAfterExit(const QString &text)
 {
+    const QString keeper = keeperProgram();
+    const QString watchOption = QString::fromLatin1(ClipboardKeeper::watchOption);
+    const QString askedOption = QString::fromLatin1(ClipboardKeeper::askedOption);
+    const QString awaitOption = QString::fromLatin1(ClipboardKeeper::awaitOption);
     if (!qtConnection())
         return {Outcome::Lost, QStringLiteral("the X server cannot be reached")};
     Link link;
@@ -645,52 +649,47 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
     const SaveAnswer answer = askToSave(link, manager, qtWindow, time);
     if (link.unanswered())
         return givenUp();
-    QString keeperFailure = QStringLiteral("huevane-keeper is not installed");
-    if (answer.saved && !keeperProgram.isEmpty() && answer.fetched
-        && link.owner(link.clipboard) == qtWindow) {
+    if (answer.saved && answer.fetched && link.owner(link.clipboard) == qtWindow) {
         // The manager has the text, and may take the clipboard over only once the window that
         // asked it to save has gone: that window goes now, Qt lets go of what it owns, and the
         // keeper watches the manager settle in the background.
         link.renewWindow();
-        const KeeperRun run = runClipboardKeeper({keeperProgram,
-                                                  QStringLiteral("--await"),
-                                                  QString::number(manager),
-                                                  QString::number(qtWindow)},
-                                                 text,
-                                                 keeperMs);
+        const KeeperRun run = runClipboardKeeper(
+            {keeper, awaitOption, QString::number(manager), QString::number(qtWindow)},
+            text,
+            keeperMs);
         const bool ended = run.failure.isEmpty();
-        if (ended && (run.exitCode == keeperHolds || run.exitCode == keeperWatches)) {
+        if (ended
+            && (run.exitCode == ClipboardKeeper::Holding
+                || run.exitCode == ClipboardKeeper::Watching)) {
             letQtForget(link, true);
-            return {Outcome::Kept, {}, run.exitCode == keeperHolds};
+            return {Outcome::Kept, {}, run.exitCode == ClipboardKeeper::Holding};
         }
-        if (ended && run.exitCode == keeperSuperseded) {
+        if (ended && run.exitCode == ClipboardKeeper::Superseded) {
             letQtForget(link);
             return {Outcome::Superseded, {}};
         }
-        keeperFailure
-            = ended ? QStringLiteral("huevane-keeper failed (exit status %1)").arg(run.exitCode)
-                    : run.failure;
-    } else if (answer.saved && !keeperProgram.isEmpty()) {
-        // The manager said it saved: the keeper watches it settle, in the background, and
-        // takes the clipboard from Qt meanwhile where the manager has not taken it yet.
-        return keptBy(link,
-                      runClipboardKeeper({keeperProgram,
-                                          QStringLiteral("--watch"),
-                                          QString::number(manager),
-                                          QString::number(time)},
-                                         text,
-                                         keeperMs),
-                      time);
-    }
-    if (answer.saved) {
-        // With no keeper to watch it, the manager's word is taken as far as it can be checked
-        // now: it fetched the text, and serves it.
-        const xcb_window_t owner = link.owner(link.clipboard);
-        if (answer.fetched && servedByAnother(link, owner, text)) {
+        // With the keeper failed, the manager's word is taken as far as it can be checked now:
+        // it fetched the text, and serves it.
+        if (servedByAnother(link, link.owner(link.clipboard), text)) {
             letQtForget(link);
             return {Outcome::Kept, {}};
         }
-        return lost(link, time, keeperFailure);
+        return lost(link,
+                    time,
+                    ended
+                        ? QStringLiteral("huevane-keeper failed (exit status %1)").arg(run.exitCode)
+                        : run.failure);
+    }
+    if (answer.saved) {
+        // The manager said it saved: the keeper watches it settle, in the background, and
+        // takes the clipboard from Qt meanwhile where the manager has not taken it yet.
+        return keptBy(link,
+                      runClipboardKeeper(
+                          {keeper, watchOption, QString::number(manager), QString::number(time)},
+                          text,
+                          keeperMs),
+                      time);
     }
     // No manager runs, or it did not take the text: the keeper takes over. Dated as Qt's
     // ownership, the keeper gives way to a copy made since. But the manager we asked is no
@@ -701,17 +700,12 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
         = ownerNow != qtWindow && (ownerNow == XCB_NONE || link.sameClient(ownerNow, manager));
     const xcb_timestamp_t keeperTime = takeBack ? XCB_CURRENT_TIME : time;
 
-    if (keeperProgram.isEmpty())
-        return lost(link, time, QStringLiteral("huevane-keeper is not installed"));
-    QStringList arguments{keeperProgram, QString::number(keeperTime)};
+    QStringList arguments{keeper, QString::number(keeperTime)};
     // A manager that had not answered when the wait ended (a loaded machine, a slow one) may
     // still act on the request, and then take the clipboard with another text or let it go as
     // one that said saved may: the keeper watches it a while, in the background.
     if (answer.silent)
-        arguments = {keeperProgram,
-                     QStringLiteral("--asked"),
-                     QString::number(manager),
-                     QString::number(keeperTime)};
+        arguments = {keeper, askedOption, QString::number(manager), QString::number(keeperTime)};
     return keptBy(link, runClipboardKeeper(arguments, text, keeperMs), time);
 }
 
@@ -719,11 +713,23 @@ Outcome keepAfterExit(const QString &text, const QString &keeperProgram)
 
 std::optional<bool> ownedByUs() { return std::nullopt; }
 
-Outcome keepAfterExit(const QString &, const QString &)
+Outcome keepAfterExit(const QString &)
 {
     return {Outcome::Lost, QStringLiteral("this build has no X11 support")};
 }
 
 #endif
+
+QString keeperProgram()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString beside = here.filePath(QStringLiteral("huevane-keeper"));
+    // One that is there but cannot be run is named as such, not passed over for one that is
+    // not there.
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(here.filePath(QStringLiteral(HUEVANE_KEEPER_FROM_BINDIR)
+                                         + QStringLiteral("/huevane-keeper")));
+}
 
 } // namespace X11Clipboard

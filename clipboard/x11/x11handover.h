@@ -22,12 +22,12 @@ struct Outcome
     };
     Kind kind = Lost;
     QString reason;
-    // Kept by huevane-keeper, which serves the targets keepertargets.h names, and no others.
+    // Kept by huevane-keeper, which serves the targets keepercontract.h names, and no others.
     bool byKeeper = false;
 };
 
 // Hands the text we serve to the running clipboard manager, or where there is none or it does
-// not take the text, to the keeper program. A manager's word is taken only as far as the server
+// not take the text, to huevane-keeper. A manager's word is taken only as far as the server
 // bears it out: where it says it saved, the keeper watches it in the background, and takes the
 // clipboard back should the manager not serve the text once it has settled.
 // Runs before Qt's own clipboard goes, processing events while it waits, since Qt answers the
@@ -35,6 +35,10 @@ struct Outcome
 // whatever the other side does, the X server included: when the server stops answering, the
 // hand-over is given up and Qt's connection cut, so that Qt's teardown does not wait for it
 // either. Once this returns Qt no longer believes it owns the clipboard unless it really does.
-Outcome keepAfterExit(const QString &text, const QString &keeperProgram);
+Outcome keepAfterExit(const QString &text);
+
+// Where huevane-keeper lives: beside the program in the build tree, and in the installed tree
+// in our own directory under libexec.
+QString keeperProgram();
 
 } // namespace X11Clipboard

@@ -18,14 +18,9 @@
 // once the program has gone: the keeper watches as with --watch, but takes nothing from the
 // program.
 //
-// The process the caller starts ends as soon as the outcome is known:
-//   0   the clipboard is ours; a background process of this session now serves it
-//   3   (--watch, --asked, --await) the manager or the program holds the clipboard; a background
-//       process watches the manager settle
-//   2   a newer owner holds the clipboard, so there was nothing left to keep
-//   1   the clipboard could not be taken (no X server, no memory, ...)
-//   64  a wrong command line
-#include "keepertargets.h"
+// The process the caller starts ends as soon as the outcome is known, with one of the statuses
+// keepercontract.h names: the program that starts it reads them from there.
+#include "keepercontract.h"
 #include "xcbsupport.h"
 
 #include <xcb/xcbext.h>
@@ -54,7 +49,8 @@
 
 namespace {
 
-enum Status { Holding = 0, Failed = 1, Superseded = 2, Watching = 3, Usage = 64 };
+using ClipboardKeeper::Status;
+using enum ClipboardKeeper::Status;
 
 struct Atoms
 {
@@ -851,9 +847,10 @@ void Keeper::serve()
 // The keeper's whole run; main() turns a text too big to hold into the status that says so.
 int run(int argc, char **argv)
 {
-    const bool late = argc == 4 && std::strcmp(argv[1], "--asked") == 0;
-    const bool taking = late || (argc == 4 && std::strcmp(argv[1], "--watch") == 0);
-    const bool awaiting = argc == 4 && std::strcmp(argv[1], "--await") == 0;
+    const bool late = argc == 4 && std::strcmp(argv[1], ClipboardKeeper::askedOption) == 0;
+    const bool taking
+        = late || (argc == 4 && std::strcmp(argv[1], ClipboardKeeper::watchOption) == 0);
+    const bool awaiting = argc == 4 && std::strcmp(argv[1], ClipboardKeeper::awaitOption) == 0;
     const bool watching = taking || awaiting;
     // Without --watch, TIME; with --watch or --asked TIME, with --await the program's window.
     const std::optional<uint32_t> number = argc == 2  ? parseNumber(argv[1])

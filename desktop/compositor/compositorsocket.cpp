@@ -221,6 +221,17 @@ std::optional<Globals> ask(const std::string &path, int ms)
     return globals;
 }
 
+std::optional<Globals> probe()
+{
+    // A compositor answers its registry within milliseconds; one that does not is not one to
+    // rely on.
+    constexpr int probeMs = 300;
+    // The start found no compositor there, and another look would only cost the wait again.
+    if (g_unusable)
+        return std::nullopt;
+    return ask(displayPath(), probeMs);
+}
+
 void rememberUnusable() { g_unusable = true; }
 
 bool foundUnusable() { return g_unusable; }

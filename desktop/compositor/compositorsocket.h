@@ -33,6 +33,11 @@ struct Globals
 // wl_compositor, on which no window can be made.
 std::optional<Globals> ask(const std::string &path, int ms);
 
+// The session's compositor, for the window's frame and the clipboard's hand-over alike: what
+// ask() finds at displayPath() within a short bound. Nothing where none answers, or where the
+// start found the one there unusable (rememberUnusable).
+std::optional<Globals> probe();
+
 // What the start learnt, for the rest of the run: a compositor that failed its probe is not
 // asked again at exit, where waiting on it would only delay the close.
 void rememberUnusable();

@@ -168,6 +168,8 @@ private:
     using Request = xcb_selection_request_event_t;
     // Who serves the clipboard while the keeper watches.
     enum class Verdict { Ours, Manager, Newer, Failed };
+    // What the program that waits for us is told of a verdict.
+    static Status statusOf(Verdict verdict);
 
     void internAtoms();
     // Reads what the server has sent, at most `limit` events; false once the clipboard is lost.
@@ -332,7 +334,12 @@ Status Keeper::takeFromProgram(xcb_timestamp_t time,
         return taken == Holding ? Holding : Failed;
     // No read-back here: the program waits for this process, and a manager may be slow to
     // serve. The watch in the background reads it.
-    switch (look(false)) {
+    return statusOf(look(false));
+}
+
+Status Keeper::statusOf(Verdict verdict)
+{
+    switch (verdict) {
     case Verdict::Ours:
         return Holding;
     case Verdict::Manager:
@@ -357,17 +364,7 @@ Status Keeper::awaitManager(xcb_window_t manager, xcb_window_t program)
     m_requestLimit = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4;
     if (m_atoms.clipboard == XCB_NONE)
         return Failed;
-    switch (look(false)) {
-    case Verdict::Ours:
-        return Holding;
-    case Verdict::Manager:
-        return Watching;
-    case Verdict::Newer:
-        return Superseded;
-    case Verdict::Failed:
-        break;
-    }
-    return Failed;
+    return statusOf(look(false));
 }
 
 bool Keeper::sameClient(xcb_window_t a, xcb_window_t b) const

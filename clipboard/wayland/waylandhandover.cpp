@@ -184,7 +184,11 @@ QStringList keeperCommand()
 Outcome keepAfterExit(const QString &text)
 {
     const std::optional<CompositorSocket::Globals> compositor = CompositorSocket::probe();
+    // Data-control lets wl-copy and a read-back work without a window or the keyboard focus.
     const bool dataControl = compositor && compositor->dataControl;
+    // A compositor that keeps the text itself and has no data-control: a keeper there would
+    // wait for a keyboard focus it may never get (with the overview open, say), and is not
+    // needed.
     if (compositor && compositor->keepsSelection && !dataControl)
         return {Outcome::Kept, {}};
     const Outcome copied = runWlCopy(text);

@@ -270,13 +270,15 @@ void serve(const xcb_selection_request_event_t &request)
                             8,
                             static_cast<uint32_t>(savedText.size()),
                             savedText.data());
+        // Let go in the same batch as the answer, ahead of it: the server carries out one
+        // client's requests in order, so whoever reads the answer and then asks who owns the
+        // clipboard finds nobody, however long this process waits for a processor between.
+        if (mode == Mode::Drop)
+            xcb_set_selection_owner(connection, XCB_NONE, CLIPBOARD, XCB_CURRENT_TIME);
         notify(request, property);
         say("served %s", savedText);
-        if (mode == Mode::Drop) {
-            xcb_set_selection_owner(connection, XCB_NONE, CLIPBOARD, XCB_CURRENT_TIME);
-            xcb_flush(connection);
+        if (mode == Mode::Drop)
             say("dropped");
-        }
     } else {
         notify(request, XCB_NONE);
     }

@@ -1038,14 +1038,15 @@ void TestForm::accessibleTextsFollowCode()
     QVERIFY(panel);
     QVERIFY(button);
     QVERIFY(green && green->valueInterface());
-    QVERIFY(button->text(QAccessible::Description).contains(u"#FFFFFF"));
+    // The layout's words, the start code in them replaced: no wording of the window's own.
+    QString layoutWords = button->text(QAccessible::Description);
+    QVERIFY(layoutWords.contains(u"#FFFFFF"));
 
     ui.ScrollBar2->setValue(128);
     QCOMPARE(green->valueInterface()->currentValue().toInt(), 128);
     QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("#FF80FF"));
-    const QString description = button->text(QAccessible::Description);
-    QVERIFY2(description.contains(u"#FF80FF"), qPrintable(description));
-    QVERIFY(!description.contains(u"#FFFFFF"));
+    QCOMPARE(button->text(QAccessible::Description),
+             layoutWords.replace(QStringLiteral("#FFFFFF"), QStringLiteral("#FF80FF")));
 
     // Through the value interface, as a screen reader would set it.
     green->valueInterface()->setCurrentValue(0);

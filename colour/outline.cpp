@@ -1,6 +1,8 @@
 // The rounded outline's corner rule and the boxes of the shapes' and the panel's pictures.
 #include "outline.h"
 
+#include <cmath>
+
 namespace Colour {
 
 namespace {
@@ -22,6 +24,24 @@ bool background(int corner, int x, int y)
 }
 
 } // namespace
+
+std::vector<double> gridLines(double origin, int count, double scale, int thickness, int edge)
+{
+    std::vector<double> lines(static_cast<std::size_t>(std::max(count, 0)) + 1);
+    const double first = std::round(origin);
+    const double last = std::round(origin + count * scale);
+    for (int line = 0; line <= count; ++line) {
+        double device = std::round(origin + line * scale);
+        if (line <= edge)
+            device = first + line * thickness;
+        else if (count - line <= edge)
+            device = last - (count - line) * thickness;
+        lines[static_cast<std::size_t>(line)] = std::clamp(device, first, std::max(first, last));
+    }
+    for (std::size_t line = 1; line < lines.size(); ++line)
+        lines[line] = std::max(lines[line], lines[line - 1]);
+    return lines;
+}
 
 int cornerCut(int width, int height, int row)
 {

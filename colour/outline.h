@@ -18,6 +18,16 @@ struct PixelBox
     bool operator==(const PixelBox &) const = default;
 };
 
+// --- Any scale ---------------------------------------------------------------------------------
+
+// Where the lines between a box's 96-dpi pixels fall on a device, so that a picture made of
+// 96-dpi pixels can be drawn at any scale as that picture scaled: line n of count + 1 lies at
+// origin + n * scale, rounded to a whole device pixel, except that the outermost `edge` pixels
+// on each side, the outlines and bevels, are `thickness` device pixels each, the same on all
+// four sides. Neighbouring pixels share their lines, so no device pixel is left out or painted
+// twice; a box too small for its edges at this scale keeps its lines in order.
+std::vector<double> gridLines(double origin, int count, double scale, int thickness, int edge);
+
 // --- The preview and the swatches -----------------------------------------------------------
 
 enum class Ink { Outline, Fill };

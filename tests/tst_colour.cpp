@@ -1228,6 +1228,32 @@ void shapeOutline()
     }
 }
 
+void scaledGrid()
+{
+    struct Row
+    {
+        const char *name;
+        double origin;
+        int count;
+        double scale;
+        int thickness;
+        int edge;
+        std::vector<double> lines;
+    };
+    const Row rows[] = {
+        {"at 96 dpi every line stays put", 0, 4, 1, 1, 1, {0, 1, 2, 3, 4}},
+        {"at 150% the edges are 2 pixels, the rest rounded", 0, 5, 1.5, 2, 1, {0, 2, 3, 5, 6, 8}},
+        {"a bevel's two edge pixels each side", 10, 6, 2, 2, 2, {10, 12, 14, 16, 18, 20, 22}},
+        {"a fractional origin rounds with the box", 0.4, 3, 1.25, 1, 1, {0, 1, 3, 4}},
+        {"a box too small for its edges keeps its lines in order", 0, 2, 1, 2, 1, {0, 2, 2}},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("grid: ") + row.name);
+        EQUAL(
+            test, gridLines(row.origin, row.count, row.scale, row.thickness, row.edge), row.lines);
+    }
+}
+
 void panelBevel()
 {
     Case test("bevel: raised outside, lowered inside, bottom-right colour in the meeting corners");
@@ -1312,6 +1338,7 @@ int main()
     pickStates();
     pickKeys();
     magnifierPlacement();
+    scaledGrid();
     shapeOutline();
     panelBevel();
     panelText();

@@ -9,6 +9,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -25,9 +26,8 @@ std::string narrowed(const wchar_t *text)
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
-// Where the lines between a control's 96-dpi pixels fall in its box at this resolution: the
-// outermost `edge` pixels on each side, the outlines and bevels, become `thickness` device
-// pixels on all four sides, and the rest share the box evenly. At 96 dpi every line stays put.
+// The core's grid lines of a control in its box at this resolution: at 96 dpi every line stays
+// put; at another the outlines and bevels are line() device pixels on every side.
 class BoxGrid
 {
 public:
@@ -45,29 +45,18 @@ public:
     }
 
 private:
-    static std::vector<int> lines(int count, int device, int thickness, int edge)
+    static std::vector<double> lines(int count, int device, int thickness, int edge)
     {
-        std::vector<int> result(static_cast<std::size_t>(std::max(count, 0)) + 1);
-        for (int line = 0; line <= count; ++line) {
-            int at = count > 0 ? MulDiv(line, device, count) : 0;
-            if (line <= edge)
-                at = line * thickness;
-            else if (count - line <= edge)
-                at = device - (count - line) * thickness;
-            result[static_cast<std::size_t>(line)] = at;
-        }
-        // A box too small for its edges at this scale keeps its lines in order.
-        for (std::size_t line = 1; line < result.size(); ++line)
-            result[line] = std::clamp(result[line], result[line - 1], device);
-        return result;
+        return Colour::gridLines(0, count, count > 0 ? double(device) / count : 1, thickness, edge);
     }
-    static int at(const std::vector<int> &grid, int line)
+    static LONG at(const std::vector<double> &grid, int line)
     {
-        return grid[static_cast<std::size_t>(std::clamp(line, 0, int(grid.size()) - 1))];
+        return std::lround(
+            grid[static_cast<std::size_t>(std::clamp(line, 0, int(grid.size()) - 1))]);
     }
 
-    std::vector<int> m_columns;
-    std::vector<int> m_rows;
+    std::vector<double> m_columns;
+    std::vector<double> m_rows;
 };
 
 } // namespace

@@ -22,6 +22,8 @@ inline constexpr std::array<std::string_view, 3> channelSliders{
     "ScrollBar1", "ScrollBar2", "ScrollBar3"};
 inline constexpr std::string_view previewShape = "Shape1";
 inline constexpr std::string_view codePanel = "Panel1";
+// The timers by the number the event table's timer operations give: timer n is timerNames[n - 1].
+inline constexpr std::array<std::string_view, 2> timerNames{"Timer1", "Timer2"};
 
 // --- The event table -----------------------------------------------------------------------
 

@@ -1,19 +1,22 @@
 // The core alone, every rule the windows share, over test doubles that record every write:
 // the colour, the swatches and the ramp, the failure report, the wheel, the focus ring, the
-// fonts and the event table. Plain C++ with no test framework, so that the very same cases run
-// natively and, built for Windows, under Wine. Ends with "N passed, N failed" and a non-zero
-// status on any failure.
+// fonts, the event table and the pictures of the shapes and the code panel. Plain C++ with no test
+// framework, so that the very same cases run natively and, built for Windows, under Wine. Ends with
+// "N passed, N failed" and a non-zero status on any failure.
 #include "channels.h"
 #include "codetext.h"
 #include "colour.h"
 #include "faces.h"
 #include "form.h"
+#include "outline.h"
 #include "palette.h"
+#include "paneltext.h"
 #include "pick.h"
 #include "ramp.h"
 #include "reporting.h"
 #include "slider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -1107,6 +1110,207 @@ void magnifierPlacement()
     }
 }
 
+// A picture drawn from its boxes, one character a pixel ('.' where no box is), and how many
+// boxes cover each pixel.
+struct Raster
+{
+    int width;
+    int height;
+    std::vector<std::string> rows;
+    std::vector<int> cover;
+
+    Raster(int w, int h)
+        : width(w)
+        , height(h)
+        , rows(std::size_t(h), std::string(std::size_t(w), '.'))
+        , cover(std::size_t(w * h), 0)
+    {}
+    void paint(const PixelBox &box, char ink)
+    {
+        for (int y = box.y; y < box.y + box.height; ++y) {
+            for (int x = box.x; x < box.x + box.width; ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height)
+                    continue;
+                rows[std::size_t(y)][std::size_t(x)] = ink;
+                ++cover[std::size_t(y * width + x)];
+            }
+        }
+    }
+    char at(int x, int y) const { return rows[std::size_t(y)][std::size_t(x)]; }
+    std::vector<std::string> corner(int w, int h) const
+    {
+        std::vector<std::string> out;
+        for (int y = 0; y < h; ++y)
+            out.push_back(rows[std::size_t(y)].substr(0, std::size_t(w)));
+        return out;
+    }
+};
+
+Raster shapeRaster(int width, int height, bool rounded)
+{
+    Raster raster(width, height);
+    for (const InkBox &box : shapePicture(width, height, rounded))
+        raster.paint(box.box, box.ink == Ink::Outline ? '#' : 'o');
+    return raster;
+}
+
+void shapeOutline()
+{
+    struct Row
+    {
+        const char *name;
+        int width;
+        int height;
+        bool rounded;
+        std::vector<int> cuts; // background pixels at each end of the rows from the top edge on
+    };
+    const Row rows[] = {
+        {"a swatch's corner is 6 across: 2 and 1 pixels", 49, 25, true, {2, 1, 0}},
+        {"the preview is a plain rectangle", 185, 161, false, {0, 0}},
+        {"a corner 2 across cuts one pixel", 8, 8, true, {1, 0}},
+        {"a corner 1 across cuts nothing", 4, 7, true, {0, 0}},
+        {"a corner 12 across", 48, 60, true, {4, 2, 1, 1, 0}},
+        {"a corner 25 across", 100, 100, true, {9, 7, 5, 4, 3, 2, 2, 1, 1, 0}},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("outline: ") + row.name);
+        const Raster raster = shapeRaster(row.width, row.height, row.rounded);
+        std::vector<int> cuts;
+        for (std::size_t y = 0; y < row.cuts.size(); ++y) {
+            const std::string &line = raster.rows[y];
+            cuts.push_back(int(line.find_first_not_of('.')));
+        }
+        EQUAL(test, cuts, row.cuts);
+        // Every pixel of the shape is covered once, and the four corners mirror each other.
+        bool once = true;
+        bool mirrored = true;
+        for (int y = 0; y < row.height; ++y) {
+            for (int x = 0; x < row.width; ++x) {
+                const char here = raster.at(x, y);
+                once = once && raster.cover[std::size_t(y * row.width + x)] == (here != '.');
+                mirrored = mirrored && here == raster.at(row.width - 1 - x, y)
+                           && here == raster.at(x, row.height - 1 - y);
+            }
+        }
+        EQUAL(test, once, true);
+        EQUAL(test, mirrored, true);
+        // A corner is its own mirror across its diagonal.
+        const int corner = cornerOf(row.width, row.height);
+        bool diagonal = true;
+        for (int y = 0; y < corner; ++y) {
+            for (int x = 0; x < corner; ++x)
+                diagonal = diagonal && raster.at(x, y) == raster.at(y, x);
+        }
+        EQUAL(test, diagonal, true);
+    }
+    {
+        Case test("outline: a swatch's corner pixel by pixel, the outline one pixel wide");
+        const Raster raster = shapeRaster(49, 25, true);
+        EQUAL(test,
+              raster.corner(6, 4),
+              (std::vector<std::string>{"..####", ".#oooo", "#ooooo", "#ooooo"}));
+        EQUAL(test, raster.rows[24], raster.rows[0]);
+        EQUAL(test, raster.rows[12], "#" + std::string(47, 'o') + "#");
+    }
+    {
+        Case test("outline: the preview's outline on its outermost pixels, in five boxes");
+        const Raster raster = shapeRaster(185, 161, false);
+        EQUAL(test, shapePicture(185, 161, false).size(), std::size_t(5));
+        EQUAL(test, raster.rows[0], std::string(185, '#'));
+        EQUAL(test, raster.rows[160], std::string(185, '#'));
+        EQUAL(test, raster.rows[80], "#" + std::string(183, 'o') + "#");
+    }
+    {
+        Case test("outline: a box too small for a fill is all outline; an empty one has none");
+        EQUAL(test, shapeRaster(2, 9, true).rows[4], "##");
+        EQUAL(test, shapeRaster(9, 2, true).rows[1], std::string(9, '#'));
+        EQUAL(test, shapePicture(0, 25, true).size(), std::size_t(0));
+    }
+}
+
+void scaledGrid()
+{
+    struct Row
+    {
+        const char *name;
+        double origin;
+        int count;
+        double scale;
+        int thickness;
+        int edge;
+        std::vector<double> lines;
+    };
+    const Row rows[] = {
+        {"at 96 dpi every line stays put", 0, 4, 1, 1, 1, {0, 1, 2, 3, 4}},
+        {"at 150% the edges are 2 pixels, the rest rounded", 0, 5, 1.5, 2, 1, {0, 2, 3, 5, 6, 8}},
+        {"a bevel's two edge pixels each side", 10, 6, 2, 2, 2, {10, 12, 14, 16, 18, 20, 22}},
+        {"a fractional origin rounds with the box", 0.4, 3, 1.25, 1, 1, {0, 1, 3, 4}},
+        {"a box too small for its edges keeps its lines in order", 0, 2, 1, 2, 1, {0, 2, 2}},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("grid: ") + row.name);
+        EQUAL(
+            test, gridLines(row.origin, row.count, row.scale, row.thickness, row.edge), row.lines);
+    }
+}
+
+void panelBevel()
+{
+    Case test("bevel: raised outside, lowered inside, bottom-right colour in the meeting corners");
+    Raster raster(6, 5);
+    const char shades[] = {'H', 'S', 'F'};
+    for (const ShadeBox &box : panelPicture(6, 5))
+        raster.paint(box.box, shades[int(box.shade)]);
+    EQUAL(test,
+          raster.rows,
+          (std::vector<std::string>{"HHHHHS", "HSSSHS", "HSFFHS", "HHHHHS", "SSSSSS"}));
+    EQUAL(test, (panelPicture(6, 5).back().box == PixelBox{2, 2, 2, 1}), true);
+    EQUAL(test, int(std::count(raster.cover.begin(), raster.cover.end(), 1)), 6 * 5);
+}
+
+void panelText()
+{
+    {
+        Case test("panel text: only a different text is a change");
+        ShownText shown("#FFFFFF");
+        EQUAL(test, shown.change("#FFFFFF"), false);
+        EQUAL(test, shown.change("#800000"), true);
+        EQUAL(test, shown.text(), "#800000");
+        EQUAL(test, shown.change("#800000"), false);
+    }
+    struct Row
+    {
+        const char *name;
+        std::wstring_view description;
+        std::wstring_view startCode;
+        std::wstring_view code;
+        std::wstring_view said;
+    };
+    const Row rows[] = {
+        {"the layout's words name the code shown now",
+         L"Copies #FFFFFF to the clipboard",
+         L"#FFFFFF",
+         L"#800000",
+         L"Copies #800000 to the clipboard"},
+        {"every mention, even when the code contains the start code",
+         L"#FFFFFF or #FFFFFF",
+         L"#FF",
+         L"#FF00",
+         L"#FF00FFFF or #FF00FFFF"},
+        {"a description without the code stays as it is",
+         L"Ctrl+V takes in a colour code",
+         L"#FFFFFF",
+         L"#000000",
+         L"Ctrl+V takes in a colour code"},
+        {"a panel that starts empty names nothing", L"Copies", L"", L"#000000", L"Copies"},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("description: ") + row.name);
+        const std::wstring said = describeWithCode(row.description, row.startCode, row.code);
+        EQUAL(test, said == row.said, true);
+    }
+}
+
 } // namespace
 
 Huevane::Reporter &Huevane::defaultReporter() { return g_reporter; }
@@ -1134,6 +1338,10 @@ int main()
     pickStates();
     pickKeys();
     magnifierPlacement();
+    scaledGrid();
+    shapeOutline();
+    panelBevel();
+    panelText();
     std::printf("%d passed, %d failed\n", g_passed, g_failed);
     return g_failed == 0 ? 0 : 1;
 }

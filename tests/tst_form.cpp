@@ -2,6 +2,7 @@
 // platform: layout, fonts, start state, focus, keyboard and mouse, painting and what a screen
 // reader is told.
 #include "Unit1.h"
+#include "outline.h"
 #include "probes.h"
 
 #include "palette.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -312,15 +314,31 @@ void TestForm::swatches()
           + code(preset->red, preset->green, preset->blue);
     QCOMPARE(swatch->accessibleName(), expectedName);
 
-    // The corner lies outside the rounded outline, so the window shows through it.
-    const QImage window = m_form->grab().toImage();
+    // Pixel for pixel the core's picture, the window showing through the corners outside the
+    // rounded outline: the same pixels the Win32 window cuts.
+    const QImage drawn = m_form->grab(swatch->geometry()).toImage();
     const QColor background = onScreen(m_form->palette().color(m_form->backgroundRole()));
-    const QColor fillColour = swatch->brushColor();
-    const QColor corner = window.pixelColor(swatch->pos());
-    QCOMPARE(corner, background);
-    QVERIFY(corner != QColor(Qt::black));
-    QVERIFY(corner != fillColour);
-    QCOMPARE(window.pixelColor(swatch->geometry().center()), fillColour);
+    QImage expected(swatch->size(), QImage::Format_RGB32);
+    expected.fill(background);
+    QPainter painter(&expected);
+    for (const Colour::InkBox &box :
+         Colour::shapePicture(swatch->width(), swatch->height(), true)) {
+        const QColor ink
+            = box.ink == Colour::Ink::Outline ? QColor(Qt::black) : swatch->brushColor();
+        painter.fillRect(QRect(box.box.x, box.box.y, box.box.width, box.box.height), ink);
+    }
+    painter.end();
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (drawn.pixelColor(x, y) != expected.pixelColor(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel (%1,%2) of %3 is %4, the core has %5")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(name,
+                                          drawn.pixelColor(x, y).name(),
+                                          expected.pixelColor(x, y).name())));
+        }
+    }
 }
 
 void TestForm::fonts_data()
@@ -1020,14 +1038,15 @@ void TestForm::accessibleTextsFollowCode()
     QVERIFY(panel);
     QVERIFY(button);
     QVERIFY(green && green->valueInterface());
-    QVERIFY(button->text(QAccessible::Description).contains(u"#FFFFFF"));
+    // The layout's words, the start code in them replaced: no wording of the window's own.
+    QString layoutWords = button->text(QAccessible::Description);
+    QVERIFY(layoutWords.contains(u"#FFFFFF"));
 
     ui.ScrollBar2->setValue(128);
     QCOMPARE(green->valueInterface()->currentValue().toInt(), 128);
     QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("#FF80FF"));
-    const QString description = button->text(QAccessible::Description);
-    QVERIFY2(description.contains(u"#FF80FF"), qPrintable(description));
-    QVERIFY(!description.contains(u"#FFFFFF"));
+    QCOMPARE(button->text(QAccessible::Description),
+             layoutWords.replace(QStringLiteral("#FFFFFF"), QStringLiteral("#FF80FF")));
 
     // Through the value interface, as a screen reader would set it.
     green->valueInterface()->setCurrentValue(0);

@@ -6,6 +6,7 @@
 #include "fixedframe.h"
 #include "fonts.h"
 #include "intake.h"
+#include "paneltext.h"
 #include "ramp.h"
 #include "tclipboard.h"
 #include "ttimer.h"
@@ -14,6 +15,15 @@
 #include <QMimeData>
 
 TForm1 *Form1 = nullptr;
+
+namespace {
+
+QString qtName(std::string_view name)
+{
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+} // namespace
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
@@ -31,9 +41,9 @@ TForm1::TForm1(QWidget *parent)
     Huevane::holdFixedFrame(*this);
     move(Colour::formLeft, Colour::formTop);
 
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setObjectName(qtName(Colour::timerNames[0]));
     m_timer1->setInterval(Colour::rampInterval);
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    m_timer2->setObjectName(qtName(Colour::timerNames[1]));
     m_timer2->setInterval(Colour::rampInterval);
 
     setAcceptDrops(true);
@@ -50,11 +60,7 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-QObject *TForm1::control(std::string_view name) const
-{
-    return findChild<QObject *>(
-        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-}
+QObject *TForm1::control(std::string_view name) const { return findChild<QObject *>(qtName(name)); }
 
 void TForm1::bindEvents()
 {
@@ -65,11 +71,19 @@ void TForm1::bindEvents()
             throw Huevane::Failure(Huevane::Messages::layoutMismatch);
     }
 
-    // Not a handler: keeps what a screen reader says of "Clipboard" in step with the code.
-    const auto describeExport = [button = m_ui.Button1](const QString &code) {
-        button->setAccessibleDescription(tr("Copies %1 to the clipboard").arg(code));
-    };
-    connect(m_ui.Panel1, &TPanel::captionChanged, m_ui.Button1, describeExport);
+    // Not a handler: keeps the descriptions that name the code (what a screen reader says of
+    // "Clipboard") in step with it, in the layout's own words.
+    const std::u16string startCode = m_ui.Panel1->caption().toStdU16String();
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        const std::u16string layoutText = widget->accessibleDescription().toStdU16String();
+        if (startCode.empty() || layoutText.find(startCode) == std::u16string::npos)
+            continue;
+        const auto describe = [widget, layoutText, startCode](const QString &code) {
+            widget->setAccessibleDescription(QString::fromStdU16String(
+                Colour::describeWithCode<char16_t>(layoutText, startCode, code.toStdU16String())));
+        };
+        connect(m_ui.Panel1, &TPanel::captionChanged, widget, describe);
+    }
 }
 
 void TForm1::handle(const Colour::Binding &binding)

@@ -1,6 +1,8 @@
 // The device lines of a 96-dpi pixel grid.
 #include "pixelgrid.h"
 
+#include "outline.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -15,27 +17,8 @@ PixelGrid::PixelGrid(const QPainter &painter, QSize size, int edge)
     // An outline's device pixels per 96-dpi pixel, the same on all four sides.
     const int thickness = qMax(1, qRound(qMin(scaleX, scaleY)));
     const QPointF origin = toDevice.map(QPointF(0, 0));
-    m_columns = lines(origin.x(), size.width(), scaleX, thickness, edge);
-    m_rows = lines(origin.y(), size.height(), scaleY, thickness, edge);
-}
-
-std::vector<qreal> PixelGrid::lines(qreal origin, int count, qreal scale, int thickness, int edge)
-{
-    std::vector<qreal> result(std::size_t(count) + 1);
-    const qreal first = qRound(origin);
-    const qreal last = qRound(origin + count * scale);
-    for (int line = 0; line <= count; ++line) {
-        qreal device = qRound(origin + line * scale);
-        if (line <= edge)
-            device = first + line * thickness;
-        else if (count - line <= edge)
-            device = last - (count - line) * thickness;
-        result[std::size_t(line)] = device;
-    }
-    // A box too small for its edges at this scale keeps its lines in order.
-    for (std::size_t line = 1; line < result.size(); ++line)
-        result[line] = std::clamp(result[line], result[line - 1], last);
-    return result;
+    m_columns = Colour::gridLines(origin.x(), size.width(), scaleX, thickness, edge);
+    m_rows = Colour::gridLines(origin.y(), size.height(), scaleY, thickness, edge);
 }
 
 QRectF PixelGrid::cells(const QRect &pixels) const

@@ -8,11 +8,9 @@
 
 #include <vector>
 
-// Where the lines between a control's 96-dpi pixels fall on the device, so that a picture drawn
-// pixel by pixel at 96 dpi can be drawn at any scale as that picture scaled: every 96-dpi pixel
-// becomes a block of whole device pixels, neighbouring blocks share their edges (no device pixel
-// is left out or painted twice), and the outermost `edge` pixels on each side, the outlines and
-// bevels, become blocks of the same thickness on all four sides.
+// The core's grid lines (Colour::gridLines) of a control on the painter's device: every 96-dpi
+// pixel of the control a block of whole device pixels, the outermost `edge` on each side
+// equally thick.
 class PixelGrid
 {
 public:
@@ -26,8 +24,6 @@ public:
     }
 
 private:
-    static std::vector<qreal> lines(qreal origin, int count, qreal scale, int thickness, int edge);
-
     QTransform m_toLogical;
     std::vector<qreal> m_columns; // device x of each vertical grid line, 0..width
     std::vector<qreal> m_rows;    // device y of each horizontal grid line, 0..height

@@ -5,6 +5,7 @@
 #include "focuslist.h"
 #include "fontheight.h"
 #include "fonts.h"
+#include "outline.h"
 #include "pixelgrid.h"
 
 #include <QAccessible>
@@ -20,9 +21,8 @@ TPanel::TPanel(QWidget *parent)
 
 void TPanel::setCaption(const QString &caption)
 {
-    if (caption == m_caption)
+    if (!m_shown.change(caption.toStdString()))
         return;
-    m_caption = caption;
     setAccessibleName(caption);
     update();
     emit captionChanged(caption);
@@ -54,27 +54,29 @@ void TPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QPalette &colours = palette();
-    const QColor highlight = colours.color(QPalette::Light);
-    const QColor shadow = colours.color(QPalette::Dark);
-    // Each bevel is a ring of strips one 96-dpi pixel wide, filled rather than stroked, so that
-    // at any scale the strips meet without a gap and every side is equally thick.
-    const PixelGrid grid(painter, size(), 2);
-    const auto bevel = [&](int inset, const QColor &topLeft, const QColor &bottomRight) {
-        const int w = width() - 2 * inset;
-        const int h = height() - 2 * inset;
-        // The bottom-right colour takes the two corners where the colours meet.
-        painter.fillRect(grid.cells(inset, inset, w - 1, 1), topLeft);
-        painter.fillRect(grid.cells(inset, inset, 1, h - 1), topLeft);
-        painter.fillRect(grid.cells(inset, inset + h - 1, w, 1), bottomRight);
-        painter.fillRect(grid.cells(inset + w - 1, inset, 1, h), bottomRight);
+    const auto colourOf = [&colours](Colour::Shade shade) {
+        switch (shade) {
+        case Colour::Shade::Highlight:
+            return colours.color(QPalette::Light);
+        case Colour::Shade::Shadow:
+            return colours.color(QPalette::Dark);
+        case Colour::Shade::Face:
+            break;
+        }
+        return colours.color(QPalette::Button);
     };
-    bevel(0, highlight, shadow);
-    bevel(1, shadow, highlight);
-    const QRectF field = grid.cells(rect().adjusted(2, 2, -2, -2));
-    painter.fillRect(field, colours.color(QPalette::Button));
+    // Strips one 96-dpi pixel wide, filled rather than stroked, so that at any scale they meet
+    // without a gap and every side is equally thick.
+    const PixelGrid grid(painter, size(), 2);
+    const auto picture = Colour::panelPicture(width(), height());
+    for (const Colour::ShadeBox &box : picture)
+        painter.fillRect(grid.cells(box.box.x, box.box.y, box.box.width, box.box.height),
+                         colourOf(box.shade));
+    const Colour::PixelBox &inside = picture.back().box;
+    const QRectF field = grid.cells(inside.x, inside.y, inside.width, inside.height);
     painter.setPen(colours.color(QPalette::WindowText));
     painter.setFont(drawingFont());
-    painter.drawText(field, Qt::AlignCenter | Qt::TextSingleLine, m_caption);
+    painter.drawText(field, Qt::AlignCenter | Qt::TextSingleLine, caption());
 }
 
 void TPanel::changeEvent(QEvent *event)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "channels.h"
+#include "paneltext.h"
 
 #include <QWidget>
 
@@ -16,7 +17,7 @@ class TPanel : public QWidget, public Colour::TextTarget
 public:
     explicit TPanel(QWidget *parent = nullptr);
 
-    QString caption() const { return m_caption; }
+    QString caption() const { return QString::fromStdString(m_shown.text()); }
     void setCaption(const QString &caption);
     void setText(const std::string &text) override;
 
@@ -40,7 +41,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QString m_caption;
+    Colour::ShownText m_shown;
     // Kept between paints, so that the caption's font engine is looked up once.
     mutable QFont m_drawingFont;
     mutable bool m_drawingFontKnown = false;

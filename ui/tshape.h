@@ -4,7 +4,6 @@
 #include "channels.h"
 
 #include <QColor>
-#include <QImage>
 #include <QWidget>
 
 // The preview and the swatches: a rectangle or a rounded rectangle with a 1-pixel black outline
@@ -42,10 +41,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    // The shape as it looks on a 96-dpi screen; transparent where the window shows through.
-    void drawPicture(QPainter &painter) const;
-    QImage pictureAt96Dpi() const;
-
     ShapeType m_shape = stRectangle;
     Colour::TColor m_fill = 0xFFFFFF;
 };

@@ -179,9 +179,9 @@ template<typename Kind> Kind &TForm1::controlOfKind(std::string_view name) const
 
 EventSource *TForm1::eventSource(std::string_view name)
 {
-    if (name == "Timer1")
+    if (name == Colour::timerNames[0])
         return &m_timer1;
-    if (name == "Timer2")
+    if (name == Colour::timerNames[1])
         return &m_timer2;
     return control(name);
 }

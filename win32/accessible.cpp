@@ -5,6 +5,8 @@
 #include "codetext.h"
 #include "controls.h"
 #include "failure.h"
+#include "palette.h"
+#include "paneltext.h"
 
 #include <oleacc.h>
 
@@ -437,26 +439,20 @@ private:
     {
         if (m_row < 0 || !row().accessibleDescription)
             return {};
-        // The layout's description names the code the panel starts with; it names the current
-        // one instead.
-        std::wstring text = row().accessibleDescription;
         const Layout::Control *panel = panelRow();
-        if (panel && panel->text && *panel->text) {
-            const std::wstring start = panel->text;
-            const std::wstring now = panelCaption();
-            for (std::size_t at = text.find(start); at != std::wstring::npos;
-                 at = text.find(start, at + now.size()))
-                text.replace(at, start.size(), now);
-        }
-        return text;
+        if (!panel || !panel->text)
+            return row().accessibleDescription;
+        return Colour::describeWithCode<wchar_t>(
+            row().accessibleDescription, panel->text, panelCaption());
     }
     std::wstring defaultAction() const
     {
         if (m_row < 0)
             return {};
         const Layout::Control &l = row();
-        const bool pressable
-            = l.kind == Layout::Kind::Button || (l.kind == Layout::Kind::Shape && l.roundRect);
+        // A swatch is a shape the core has a preset for, whatever it looks like.
+        const bool pressable = l.kind == Layout::Kind::Button
+                               || (l.kind == Layout::Kind::Shape && Colour::findPreset(l.name));
         return pressable ? L"Press" : L"";
     }
     std::wstring none() const { return {}; }
@@ -475,7 +471,7 @@ private:
             return ROLE_SYSTEM_STATICTEXT;
         case Layout::Kind::Shape:
             // A swatch acts on a press; the preview only shows.
-            return row().roundRect ? ROLE_SYSTEM_PUSHBUTTON : ROLE_SYSTEM_GRAPHIC;
+            return Colour::findPreset(row().name) ? ROLE_SYSTEM_PUSHBUTTON : ROLE_SYSTEM_GRAPHIC;
         }
         return ROLE_SYSTEM_CLIENT;
     }

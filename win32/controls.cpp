@@ -3,11 +3,14 @@
 
 #include "failure.h"
 #include "faults.h"
+#include "outline.h"
 #include "trace.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -22,6 +25,39 @@ std::string narrowed(const wchar_t *text)
 }
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
+
+// The core's grid lines of a control in its box at this resolution: at 96 dpi every line stays
+// put; at another the outlines and bevels are line() device pixels on every side.
+class BoxGrid
+{
+public:
+    BoxGrid(const Layout::Control &layout, const RECT &box, int thickness, int edge)
+        : m_columns(lines(layout.width, box.right - box.left, thickness, edge))
+        , m_rows(lines(layout.height, box.bottom - box.top, thickness, edge))
+    {}
+
+    RECT cells(const Colour::PixelBox &pixels) const
+    {
+        return {at(m_columns, pixels.x),
+                at(m_rows, pixels.y),
+                at(m_columns, pixels.x + pixels.width),
+                at(m_rows, pixels.y + pixels.height)};
+    }
+
+private:
+    static std::vector<double> lines(int count, int device, int thickness, int edge)
+    {
+        return Colour::gridLines(0, count, count > 0 ? double(device) / count : 1, thickness, edge);
+    }
+    static LONG at(const std::vector<double> &grid, int line)
+    {
+        return std::lround(
+            grid[static_cast<std::size_t>(std::clamp(line, 0, int(grid.size()) - 1))]);
+    }
+
+    std::vector<double> m_columns;
+    std::vector<double> m_rows;
+};
 
 } // namespace
 
@@ -130,27 +166,19 @@ void TShape::paint(HDC dc) const
 {
     const int width = m_box.right - m_box.left;
     const int height = m_box.bottom - m_box.top;
-    if (m_layout.roundRect) {
-        const RECT box{0, 0, width, height};
-        FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
-    }
+    const RECT box{0, 0, width, height};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
     // A colour value has red in the low byte, as a COLORREF has.
-    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(m_fill));
-    HPEN pen = CreatePen(PS_INSIDEFRAME, m_scale.line(), RGB(0, 0, 0));
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    if (m_layout.roundRect) {
-        // Corners follow an ellipse a quarter of the smaller side across.
-        const int corner = std::min(width, height) / 4;
-        RoundRect(dc, 0, 0, width, height, corner, corner);
-    } else {
-        Rectangle(dc, 0, 0, width, height);
+    HBRUSH fill = CreateSolidBrush(static_cast<COLORREF>(m_fill));
+    HBRUSH outline = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const BoxGrid grid(m_layout, m_box, m_scale.line(), 1);
+    for (const Colour::InkBox &each :
+         Colour::shapePicture(m_layout.width, m_layout.height, m_layout.roundRect)) {
+        const RECT cells = grid.cells(each.box);
+        FillRect(dc, &cells, each.ink == Colour::Ink::Outline ? outline : fill);
     }
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
-    if (m_layout.tabOrder < 0 && !m_layout.roundRect) {
+    DeleteObject(fill);
+    if (m_layout.name == Colour::previewShape) {
         char line[32];
         wsprintfA(line, "paint preview %06X", static_cast<unsigned>(m_fill));
         Huevane::trace(line);
@@ -193,48 +221,47 @@ void TLabel::paint(HDC dc) const
 
 TPanel::TPanel(const Layout::Control &layout)
     : TControl(layout)
-    , m_caption(narrowed(layout.text))
+    , m_shown(narrowed(layout.text))
 {}
 
 HWND TPanel::makeWindow(HWND parent, int id) { return makeCustom(L"HuevanePanel", parent, id, 0); }
 
 void TPanel::setText(const std::string &text)
 {
-    if (text == m_caption)
+    if (!m_shown.change(text))
         return;
-    m_caption = text;
     // The window's text is what the system's own accessibility reads.
-    SetWindowTextW(m_handle, widened(m_caption).c_str());
+    SetWindowTextW(m_handle, widened(m_shown.text()).c_str());
     InvalidateRect(m_handle, nullptr, FALSE);
     notifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
 
 void TPanel::paint(HDC dc) const
 {
-    RECT box;
-    GetClientRect(m_handle, &box);
-    const int t = m_scale.line();
-    const auto strip = [dc](int x, int y, int w, int h, int colour) {
-        const RECT r{x, y, x + w, y + h};
-        FillRect(dc, &r, GetSysColorBrush(colour));
+    RECT client;
+    GetClientRect(m_handle, &client);
+    const BoxGrid grid(m_layout, client, m_scale.line(), 2);
+    const auto colourOf = [](Colour::Shade shade) {
+        switch (shade) {
+        case Colour::Shade::Highlight:
+            return COLOR_BTNHIGHLIGHT;
+        case Colour::Shade::Shadow:
+            return COLOR_BTNSHADOW;
+        case Colour::Shade::Face:
+            break;
+        }
+        return COLOR_BTNFACE;
     };
-    // The bottom-right colour takes the two corners where the colours meet.
-    const auto bevel = [&](int inset, int topLeft, int bottomRight) {
-        const int w = box.right - 2 * inset;
-        const int h = box.bottom - 2 * inset;
-        strip(inset, inset, w - t, t, topLeft);
-        strip(inset, inset, t, h - t, topLeft);
-        strip(inset, inset + h - t, w, t, bottomRight);
-        strip(inset + w - t, inset, t, h, bottomRight);
-    };
-    bevel(0, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
-    bevel(t, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
-    RECT field{2 * t, 2 * t, box.right - 2 * t, box.bottom - 2 * t};
-    FillRect(dc, &field, GetSysColorBrush(COLOR_BTNFACE));
+    const auto picture = Colour::panelPicture(m_layout.width, m_layout.height);
+    for (const Colour::ShadeBox &box : picture) {
+        const RECT cells = grid.cells(box.box);
+        FillRect(dc, &cells, GetSysColorBrush(colourOf(box.shade)));
+    }
+    RECT field = grid.cells(picture.back().box);
     HGDIOBJ previous = SelectObject(dc, m_font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    std::wstring text = widened(m_caption);
+    std::wstring text = widened(m_shown.text());
     DrawTextW(dc,
               text.data(),
               static_cast<int>(text.size()),
@@ -251,7 +278,7 @@ LRESULT TPanel::message(UINT message, WPARAM wParam, LPARAM lParam)
         HDC dc = BeginPaint(m_handle, &ps);
         paint(dc);
         EndPaint(m_handle, &ps);
-        Huevane::trace("paint code " + m_caption);
+        Huevane::trace("paint code " + m_shown.text());
         return 0;
     }
     case WM_SETFOCUS:

@@ -5,6 +5,7 @@
 #include "channels.h"
 #include "form.h"
 #include "layout.h"
+#include "paneltext.h"
 #include "scale.h"
 #include "slider.h"
 #include "window.h"
@@ -143,7 +144,7 @@ public:
     explicit TPanel(const Layout::Control &layout);
     bool isTabStop() const override { return false; }
 
-    const std::string &caption() const { return m_caption; }
+    const std::string &caption() const { return m_shown.text(); }
     void setText(const std::string &text) override;
 
 protected:
@@ -152,7 +153,7 @@ protected:
 
 private:
     void paint(HDC dc) const;
-    std::string m_caption;
+    Colour::ShownText m_shown;
 };
 
 // A channel slider: the platform's horizontal scroll bar, 0..255, a thumb of the standard size

@@ -2,6 +2,8 @@
 // controls.
 #include "accessible.h"
 
+#include "accessiblebase.h"
+
 #include "codetext.h"
 #include "controls.h"
 #include "failure.h"
@@ -95,7 +97,7 @@ const Layout::Control *panelRow()
 
 // One object: the form's client area (row -1) or one control. Once its owner has detached it
 // answers nothing but that it is gone, however long a reader keeps it.
-class AccessibleElement final : public IAccessible
+class AccessibleElement final : public AccessibleBase
 {
 public:
     AccessibleElement(Accessibility &owner, int row)
@@ -104,47 +106,6 @@ public:
     {}
 
     void disconnect() { m_owner = nullptr; }
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch)
-            || iid == __uuidof(IAccessible)) {
-            *out = static_cast<IAccessible *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++m_refs); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const long refs = --m_refs;
-        if (refs == 0)
-            delete this;
-        return static_cast<ULONG>(refs);
-    }
-
-    // IDispatch: readers use the interface's methods; there is no type information to give.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT *count) override
-    {
-        if (count)
-            *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE
-    Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
 
     // IAccessible
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch **parent) override
@@ -549,7 +510,6 @@ private:
 
     Accessibility *m_owner;
     int m_row;
-    long m_refs = 1;
 };
 
 void Accessibility::attach(HWND form, const std::vector<std::unique_ptr<TControl>> &controls)

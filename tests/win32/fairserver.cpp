@@ -7,6 +7,8 @@
 //   fairserver system    no object of its own: the system's default answer, made in the reader
 //
 // Each shows a window of class HuevaneFairServer, says "serving", and ends when stdin ends.
+#include "accessiblebase.h"
+
 #include <windows.h>
 
 #include <oleacc.h>
@@ -14,49 +16,14 @@
 #include <cstdio>
 #include <string>
 
+using Huevane::AccessibleBase;
+
 namespace {
 
 // An object with a name and nothing else: all a request has to marshal.
-class Plain final : public IAccessible
+class Plain final : public AccessibleBase
 {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch)
-            || iid == __uuidof(IAccessible)) {
-            *out = static_cast<IAccessible *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++m_refs); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const long refs = --m_refs;
-        if (refs == 0)
-            delete this;
-        return static_cast<ULONG>(refs);
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT *count) override
-    {
-        if (count)
-            *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE
-    Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *) override
-    {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch **out) override { return none(out); }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long *count) override
     {
@@ -138,8 +105,6 @@ private:
         out->vt = VT_EMPTY;
         return S_FALSE;
     }
-
-    long m_refs = 1;
 };
 
 enum class Mode { Own, Standard, System } mode = Mode::Own;

@@ -27,6 +27,9 @@ Colour::Key keyOf(const QKeyEvent &event)
         return Colour::Key::Space;
     case Qt::Key_Escape:
         return Colour::Key::Escape;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return Colour::Key::Tab;
     default:
         return Colour::Key::Other;
     }

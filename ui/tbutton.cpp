@@ -9,7 +9,19 @@
 
 namespace {
 
-constexpr Qt::MouseButtons reportedButtons = Qt::LeftButton | Qt::RightButton | Qt::MiddleButton;
+Colour::PointerButton pointerButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return Colour::PointerButton::Left;
+    case Qt::RightButton:
+        return Colour::PointerButton::Right;
+    case Qt::MiddleButton:
+        return Colour::PointerButton::Middle;
+    default:
+        return Colour::PointerButton::Other;
+    }
+}
 
 } // namespace
 
@@ -25,17 +37,15 @@ void TButton::setFontHeight(int pixels) { applyFontHeight(this, pixels); }
 
 void TButton::mousePressEvent(QMouseEvent *event)
 {
-    const Qt::MouseButton button = event->button();
-    if (!(reportedButtons & button)) {
+    if (!m_presses.press(pointerButtonOf(event->button()))) {
         event->ignore();
         return;
     }
-    if (button == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);
         QPushButton::mousePressEvent(event);
     }
     event->accept();
-    m_held |= button;
     emit mouseDown();
 }
 
@@ -43,30 +53,22 @@ void TButton::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event)
 
 void TButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    const Qt::MouseButton button = event->button();
-    if (!(reportedButtons & button)) {
+    const bool reported = m_presses.release(pointerButtonOf(event->button()));
+    // The platform's own release (the click, the sunken look) is the left button's, held or not.
+    if (event->button() == Qt::LeftButton)
+        QPushButton::mouseReleaseEvent(event);
+    if (!reported) {
         event->ignore();
         return;
     }
-    if (button == Qt::LeftButton)
-        QPushButton::mouseReleaseEvent(event);
     event->accept();
-    m_held &= ~button;
     emit mouseUp();
 }
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // Every press is a click, the keyboard's repeats of a held key included, as on the
-        // desktop's own push buttons. Space is QPushButton's: one click, when it is let go.
-        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
-            click();
-        event->accept();
-        return;
-    }
-    if (moveFocusByArrowKey(this, event))
+    // Enter's clicks are the core's; Space is QPushButton's: one click, when it is let go.
+    if (takeControlKey(this, event))
         return;
     QPushButton::keyPressEvent(event);
 }
@@ -102,9 +104,8 @@ void TButton::hideEvent(QHideEvent *event)
 
 void TButton::interruptPress()
 {
-    if (m_held == Qt::NoButton)
+    if (!m_presses.cutShort())
         return;
-    m_held = Qt::NoButton;
     setDown(false);
     emit mouseUp();
 }

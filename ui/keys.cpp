@@ -1,4 +1,4 @@
-// Qt's keys and modifiers under the core's names.
+// Qt's keys, modifiers and mouse buttons under the core's names.
 #include "keys.h"
 
 #include <QKeyEvent>
@@ -40,6 +40,20 @@ Colour::Modifiers modifiersOf(Qt::KeyboardModifiers modifiers)
     return {modifiers.testFlag(Qt::ShiftModifier),
             modifiers.testFlag(Qt::ControlModifier),
             modifiers.testFlag(Qt::AltModifier)};
+}
+
+Colour::PointerButton pointerButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return Colour::PointerButton::Left;
+    case Qt::RightButton:
+        return Colour::PointerButton::Right;
+    case Qt::MiddleButton:
+        return Colour::PointerButton::Middle;
+    default:
+        return Colour::PointerButton::Other;
+    }
 }
 
 } // namespace Huevane

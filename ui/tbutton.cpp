@@ -1,29 +1,12 @@
-// The push buttons' presses, releases, Enter and default look.
+// The push buttons: their presses and releases, keys and default look.
 #include "tbutton.h"
 
 #include "focuslist.h"
 #include "fontheight.h"
+#include "keys.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-
-namespace {
-
-Colour::PointerButton pointerButtonOf(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton:
-        return Colour::PointerButton::Left;
-    case Qt::RightButton:
-        return Colour::PointerButton::Right;
-    case Qt::MiddleButton:
-        return Colour::PointerButton::Middle;
-    default:
-        return Colour::PointerButton::Other;
-    }
-}
-
-} // namespace
 
 TButton::TButton(QWidget *parent)
     : QPushButton(parent)
@@ -37,7 +20,7 @@ void TButton::setFontHeight(int pixels) { applyFontHeight(this, pixels); }
 
 void TButton::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_presses.press(pointerButtonOf(event->button()))) {
+    if (!m_presses.press(Huevane::pointerButtonOf(event->button()))) {
         event->ignore();
         return;
     }
@@ -53,7 +36,7 @@ void TButton::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event)
 
 void TButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool reported = m_presses.release(pointerButtonOf(event->button()));
+    const bool reported = m_presses.release(Huevane::pointerButtonOf(event->button()));
     // The platform's own release (the click, the sunken look) is the left button's, held or not.
     if (event->button() == Qt::LeftButton)
         QPushButton::mouseReleaseEvent(event);

@@ -5,8 +5,8 @@
 
 #include <QPushButton>
 
-// A push button that reports presses and releases of the left, right and middle buttons, clicks
-// on Enter while focused, and shows itself as the default button while it has the focus.
+// QPushButton under the core's press bookkeeping and control keys, shown as the default button
+// while it has the focus.
 class TButton : public QPushButton
 {
     Q_OBJECT

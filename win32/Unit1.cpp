@@ -13,9 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <string>
-#include <utility>
 
 TForm1 *Form1 = nullptr;
 

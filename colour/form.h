@@ -133,6 +133,7 @@ struct FocusStop
 {
     bool tabStop;     // Tab stops on it (the code panel is in the list but not a tab stop)
     bool takesArrows; // it takes the arrow keys itself (a slider's scroll actions)
+    bool pushButton;  // Enter clicks it
 };
 
 enum class FocusKey { Tab, Left, Right, Up, Down };

@@ -75,7 +75,7 @@ private:
 
 // --- Keys and buttons ----------------------------------------------------------------------
 
-enum class Key { Other, V, P, Left, Right, Up, Down, Enter, Space, Escape };
+enum class Key { Other, V, P, Left, Right, Up, Down, Enter, Space, Escape, Tab };
 
 struct Modifiers
 {

@@ -1,26 +1,33 @@
 // The core alone, every rule the windows share, over test doubles that record every write:
 // the colour, the swatches and the ramp, the failure report, the wheel, the focus ring, the
-// fonts, the event table and the pictures of the shapes and the code panel. Plain C++ with no test
-// framework, so that the very same cases run natively and, built for Windows, under Wine. Ends with
+// keys on a focused control, the push buttons' presses, the timer switch, the fonts, the event
+// table and the pictures of the shapes and the code panel. Plain C++ with no test framework,
+// so that the very same cases run natively and, built for Windows, under Wine. Ends with
 // "N passed, N failed" and a non-zero status on any failure.
 #include "channels.h"
 #include "codetext.h"
 #include "colour.h"
+#include "controlkeys.h"
+#include "errors.h"
 #include "faces.h"
 #include "form.h"
+#include "messages.h"
 #include "outline.h"
 #include "palette.h"
 #include "paneltext.h"
 #include "pick.h"
+#include "pushbutton.h"
 #include "ramp.h"
 #include "reporting.h"
 #include "slider.h"
+#include "timer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -563,9 +570,9 @@ void wheelSteps()
 // The window's list: "Clipboard", the three sliders, "Bright", "Dark", the code panel.
 void focusRing()
 {
-    const FocusStop button{true, false};
-    const FocusStop slider{true, true};
-    const FocusStop panel{false, false};
+    const FocusStop button{true, false, true};
+    const FocusStop slider{true, true, false};
+    const FocusStop panel{false, false, false};
     const std::vector<FocusStop> list{button, slider, slider, slider, button, button, panel};
     struct Row
     {
@@ -596,6 +603,196 @@ void focusRing()
         const std::optional<int> to
             = focusAfterKey(list, row.from, row.key, row.shift, row.control);
         EQUAL(test, to ? *to : -1, row.to);
+    }
+}
+
+// The same list as the focus ring's: "Clipboard", the three sliders, "Bright", "Dark", the panel.
+void controlKeys()
+{
+    const FocusStop button{true, false, true};
+    const FocusStop slider{true, true, false};
+    const FocusStop panel{false, false, false};
+    const std::vector<FocusStop> list{button, slider, slider, slider, button, button, panel};
+    const Modifiers none{};
+    const Modifiers shift{true, false, false};
+    const Modifiers control{false, true, false};
+    const Modifiers alt{false, false, true};
+    constexpr KeyAction platform = KeyAction::Platform;
+    constexpr KeyAction nothing = KeyAction::Nothing;
+    constexpr KeyAction click = KeyAction::Click;
+    constexpr KeyAction focus = KeyAction::Focus;
+    struct Row
+    {
+        const char *name;
+        int at;
+        Key key;
+        Modifiers modifiers;
+        KeyAction action;
+        int focus = -1;
+    };
+    const Row rows[] = {
+        {"Enter clicks Clipboard", 0, Key::Enter, none, click},
+        {"Enter clicks Dark", 5, Key::Enter, none, click},
+        {"Shift+Enter does nothing", 0, Key::Enter, shift, nothing},
+        {"Ctrl+Enter does nothing", 4, Key::Enter, control, nothing},
+        {"Alt+Enter does nothing", 0, Key::Enter, alt, nothing},
+        {"Enter on a slider does nothing", 2, Key::Enter, none, nothing},
+        {"Enter on the panel does nothing", 6, Key::Enter, none, nothing},
+        {"Escape on a button does nothing", 0, Key::Escape, none, nothing},
+        {"Escape on a slider does nothing", 1, Key::Escape, none, nothing},
+        {"Space is the button's own", 0, Key::Space, none, platform},
+        {"another key is the control's own", 5, Key::Other, none, platform},
+        {"Right on Dark reaches the panel", 5, Key::Right, none, focus, 6},
+        {"Left on Clipboard reaches the panel", 0, Key::Left, none, focus, 6},
+        {"Down on the panel goes round", 6, Key::Down, none, focus, 0},
+        {"Shift+Right on Dark does nothing", 5, Key::Right, shift, nothing},
+        {"Ctrl+Right on Dark does nothing", 5, Key::Right, control, nothing},
+        {"Alt+Left on Bright does nothing", 4, Key::Left, alt, nothing},
+        {"Ctrl+Up on the panel does nothing", 6, Key::Up, control, nothing},
+        {"a slider's arrows are its own", 2, Key::Left, none, platform},
+        {"Shift+Right on a slider is its own", 2, Key::Right, shift, platform},
+        {"Ctrl+Left on a slider is its own", 3, Key::Left, control, platform},
+        {"Tab passes the panel by", 5, Key::Tab, none, focus, 0},
+        {"Shift+Tab from a slider", 1, Key::Tab, shift, focus, 0},
+        {"Ctrl+Tab is the platform's", 0, Key::Tab, control, platform},
+        {"no control focused", -1, Key::Enter, none, platform},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("control keys: ") + row.name);
+        const ControlKey key = controlKeyOf(list, row.at, row.key, row.modifiers);
+        EQUAL(test, static_cast<int>(key.action), static_cast<int>(row.action));
+        EQUAL(test, key.action == focus ? key.focus : -1, row.focus);
+    }
+}
+
+// A script of presses ("L+", "R-", "M+", "O+" for another button) and cuts ("cut"): each step
+// reports (1) or does not (0).
+void buttonPresses()
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<std::string> steps;
+        std::vector<int> reported;
+    };
+    const Row rows[] = {
+        {"a press and its release", {"L+", "L-"}, {1, 1}},
+        {"right and middle as left", {"R+", "R-", "M+", "M-"}, {1, 1, 1, 1}},
+        {"another button never", {"O+", "O-"}, {0, 0}},
+        {"a release never held is not reported", {"L-", "R-", "M-"}, {0, 0, 0}},
+        {"each held button's release once", {"L+", "R+", "R-", "R-", "L-"}, {1, 1, 1, 0, 1}},
+        {"a double-click's second press", {"L+", "L+", "L-", "L-"}, {1, 1, 1, 0}},
+        {"a cut press is one release", {"L+", "R+", "cut", "cut", "L-", "R-"}, {1, 1, 1, 0, 0, 0}},
+        {"a cut with nothing held", {"cut"}, {0}},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("button presses: ") + row.name);
+        ButtonPresses presses;
+        std::vector<int> reported;
+        for (const std::string &step : row.steps) {
+            if (step == "cut") {
+                reported.push_back(presses.cutShort());
+                continue;
+            }
+            const PointerButton button = step[0] == 'L'   ? PointerButton::Left
+                                         : step[0] == 'R' ? PointerButton::Right
+                                         : step[0] == 'M' ? PointerButton::Middle
+                                                          : PointerButton::Other;
+            reported.push_back(step[1] == '+' ? presses.press(button) : presses.release(button));
+        }
+        EQUAL(test, reported, row.reported);
+        EQUAL(test, presses.held(), false);
+    }
+}
+
+// Records what the switch asks of the system; refuses the starts it is told to.
+class FakeSystemTimer : public SystemTimer
+{
+public:
+    bool startSystemTimer(int milliseconds) override
+    {
+        if (refuse) {
+            log.push_back("refused " + std::to_string(milliseconds));
+            return false;
+        }
+        log.push_back("start " + std::to_string(milliseconds));
+        return true;
+    }
+    void stopSystemTimer() override { log.push_back("stop"); }
+
+    bool refuse = false;
+    std::vector<std::string> log;
+};
+
+// A script: "+" enables, "-" disables, "i<n>" sets the interval (its answer logged as
+// "interval n" or "interval refused"), "refuse"/"give" switch the system's answer, "drop"
+// destroys the switch.
+void timerSwitch()
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<std::string> steps;
+        std::vector<std::string> log;
+        bool enabled = false;
+        bool running = false;
+    };
+    const Row rows[] = {
+        {"enable starts a fresh interval, disable stops", {"+", "-"}, {"start 50", "stop"}},
+        {"enabling an enabled one changes nothing", {"+", "+"}, {"start 50"}, true, true},
+        {"disabling a disabled one changes nothing", {"-", "+", "-", "-"}, {"start 50", "stop"}},
+        {"a running one keeps its own interval",
+         {"+", "i20", "-", "+"},
+         {"start 50", "interval 20", "stop", "start 20"},
+         true,
+         true},
+        {"an interval of zero or less is refused",
+         {"i0", "i-5", "+"},
+         {"interval refused", "interval refused", "start 50"},
+         true,
+         true},
+        {"a refused timer throws and the flag stays",
+         {"refuse", "+", "give", "+"},
+         {"refused 50", "no timer"},
+         true,
+         false},
+        {"after a refusal the disable clears, the next enable tries again",
+         {"refuse", "+", "give", "-", "+"},
+         {"refused 50", "no timer", "start 50"},
+         true,
+         true},
+        {"destroying a running one stops it", {"+", "drop"}, {"start 50", "stop"}},
+        {"destroying a stopped one asks nothing", {"+", "-", "drop"}, {"start 50", "stop"}},
+    };
+    for (const Row &row : rows) {
+        Case test(std::string("timer: ") + row.name);
+        FakeSystemTimer system;
+        auto timer = std::make_unique<TimerSwitch>(system);
+        EQUAL(test, timer->setInterval(rampInterval), true);
+        for (const std::string &step : row.steps) {
+            if (step == "+" || step == "-") {
+                try {
+                    timer->setEnabled(step == "+");
+                } catch (const Huevane::Failure &failure) {
+                    EQUAL(test, failure.message(), std::string(Huevane::Messages::noTimer));
+                    system.log.push_back("no timer");
+                }
+            } else if (step[0] == 'i') {
+                const int milliseconds = std::stoi(step.substr(1));
+                system.log.push_back(timer->setInterval(milliseconds)
+                                         ? "interval " + std::to_string(timer->interval())
+                                         : std::string("interval refused"));
+            } else if (step == "refuse" || step == "give") {
+                system.refuse = step == "refuse";
+            } else if (step == "drop") {
+                timer.reset();
+            }
+        }
+        EQUAL(test, system.log, row.log);
+        if (timer) {
+            EQUAL(test, timer->enabled(), row.enabled);
+            EQUAL(test, timer->running(), row.running);
+        }
     }
 }
 
@@ -1329,6 +1526,9 @@ int main()
     nestedFailures();
     wheelSteps();
     focusRing();
+    controlKeys();
+    buttonPresses();
+    timerSwitch();
     fontSubstitution();
     eventTable();
     codesReadFromText();

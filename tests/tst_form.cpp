@@ -115,6 +115,8 @@ private slots:
     void arrowKeysWalkFocusList();
     void arrowKeysOnSlider_data();
     void arrowKeysOnSlider();
+    void modifiedArrowsDoNothing_data();
+    void modifiedArrowsDoNothing();
     void enterAndEscape_data();
     void enterAndEscape();
     void heldKeyOnButton_data();
@@ -122,6 +124,7 @@ private slots:
 
     void pressFocusesButtonOnlyWithLeft_data();
     void pressFocusesButtonOnlyWithLeft();
+    void releaseOnlyOfAHeldButton();
     void pressOnInertAreaChangesNothing_data();
     void pressOnInertAreaChangesNothing();
     void subLineArrowLowersByOne_data();
@@ -637,20 +640,33 @@ void TestForm::arrowKeysOnSlider_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("code");
 
-    QTest::newRow("Left on green") << "ScrollBar2" << int(Qt::Key_Left) << 254 << "#FFFEFF";
-    QTest::newRow("Down on red") << "ScrollBar1" << int(Qt::Key_Down) << 254 << "#FEFFFF";
-    QTest::newRow("Left on blue") << "ScrollBar3" << int(Qt::Key_Left) << 254 << "#FFFFFE";
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Left on green") << "ScrollBar2" << int(Qt::Key_Left) << none << 254 << "#FFFEFF";
+    QTest::newRow("Down on red") << "ScrollBar1" << int(Qt::Key_Down) << none << 254 << "#FEFFFF";
+    QTest::newRow("Left on blue") << "ScrollBar3" << int(Qt::Key_Left) << none << 254 << "#FFFFFE";
     QTest::newRow("Right on green at the top")
-        << "ScrollBar2" << int(Qt::Key_Right) << 255 << "#FFFFFF";
+        << "ScrollBar2" << int(Qt::Key_Right) << none << 255 << "#FFFFFF";
+    // A slider's arrows are its own with a modifier too: never a move of the focus.
+    QTest::newRow("Shift+Right on green at the top")
+        << "ScrollBar2" << int(Qt::Key_Right) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 255
+        << "#FFFFFF";
+    QTest::newRow("Shift+Left on red")
+        << "ScrollBar1" << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 254
+        << "#FEFFFF";
+    QTest::newRow("Ctrl+Left on blue")
+        << "ScrollBar3" << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ControlModifier) << 254
+        << "#FFFFFE";
 }
 
 void TestForm::arrowKeysOnSlider()
 {
     QFETCH(QString, name);
     QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, value);
     QFETCH(QString, code);
 
@@ -662,11 +678,47 @@ void TestForm::arrowKeysOnSlider()
     QCOMPARE(QApplication::focusWidget(), bar);
 
     QSignalSpy captions(ui.Panel1, &TPanel::captionChanged);
-    QTest::keyClick(bar, Qt::Key(key));
+    QTest::keyClick(bar, Qt::Key(key), modifiers);
     QCOMPARE(QApplication::focusWidget(), bar);
     QCOMPARE(bar->value(), value);
     QCOMPARE(ui.Panel1->caption(), code);
     QCOMPARE(captions.size(), value == 255 ? 0 : 1);
+}
+
+void TestForm::modifiedArrowsDoNothing_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    const Qt::KeyboardModifiers shift(Qt::ShiftModifier);
+    const Qt::KeyboardModifiers control(Qt::ControlModifier);
+    QTest::newRow("Shift+Right on Dark") << "Button2" << int(Qt::Key_Right) << shift;
+    QTest::newRow("Ctrl+Right on Dark") << "Button2" << int(Qt::Key_Right) << control;
+    QTest::newRow("Shift+Left on Clipboard") << "Button1" << int(Qt::Key_Left) << shift;
+    QTest::newRow("Alt+Down on Bright")
+        << "Button3" << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("Ctrl+Up on the panel") << "Panel1" << int(Qt::Key_Up) << control;
+}
+
+void TestForm::modifiedArrowsDoNothing()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    QVERIFY(showActive());
+    const Ui::TForm1 &ui = m_form->controls();
+    QWidget *target = control(focus);
+    QVERIFY(target);
+    target->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+    QSignalSpy captions(ui.Panel1, &TPanel::captionChanged);
+
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(captions.size(), 0);
 }
 
 void TestForm::enterAndEscape_data()
@@ -819,6 +871,31 @@ void TestForm::pressFocusesButtonOnlyWithLeft()
     QCOMPARE(pressed->isDefault(), moves);
     QTest::mouseRelease(pressed, button);
     QCOMPARE(QApplication::focusWidget(), moves ? pressed : from);
+}
+
+void TestForm::releaseOnlyOfAHeldButton()
+{
+    QVERIFY(showActive());
+    TButton *dark = m_form->controls().Button2;
+    QSignalSpy pressed(dark, &TButton::mouseDown);
+    QSignalSpy released(dark, &TButton::mouseUp);
+
+    // A release that no press on the button began (the press was elsewhere, or was cut short
+    // and already reported) is not the button's.
+    QTest::mouseRelease(dark, Qt::LeftButton);
+    QTest::mouseRelease(dark, Qt::RightButton);
+    QCOMPARE(released.size(), 0);
+
+    // With two held, each release is reported once; the second of one button is not.
+    QTest::mousePress(dark, Qt::LeftButton);
+    QTest::mousePress(dark, Qt::RightButton);
+    QCOMPARE(pressed.size(), 2);
+    QTest::mouseRelease(dark, Qt::RightButton);
+    QTest::mouseRelease(dark, Qt::RightButton);
+    QCOMPARE(released.size(), 1);
+    QTest::mouseRelease(dark, Qt::LeftButton);
+    QCOMPARE(released.size(), 2);
+    QVERIFY(!m_form->Timer1()->isEnabled());
 }
 
 void TestForm::pressOnInertAreaChangesNothing_data()

@@ -1,16 +1,16 @@
-// Arrow keys that walk the window's focus list, over Qt's focus chain.
+// The keys on a focused control: the core's rule over Qt's focus chain.
 #include "focuslist.h"
 
-#include "form.h"
+#include "controlkeys.h"
+#include "keys.h"
 #include "tpanel.h"
 
+#include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QKeyEvent>
 #include <QWidget>
 
-#include <algorithm>
-#include <iterator>
-#include <utility>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -23,20 +23,8 @@ bool inFocusList(const QWidget *widget)
 
 } // namespace
 
-bool moveFocusByArrowKey(QWidget *current, QKeyEvent *event)
+bool takeControlKey(QWidget *current, QKeyEvent *event)
 {
-    constexpr std::pair<int, Colour::FocusKey> arrows[] = {
-        {Qt::Key_Right, Colour::FocusKey::Right},
-        {Qt::Key_Down, Colour::FocusKey::Down},
-        {Qt::Key_Left, Colour::FocusKey::Left},
-        {Qt::Key_Up, Colour::FocusKey::Up},
-    };
-    const auto arrow = std::find_if(std::begin(arrows), std::end(arrows), [&](const auto &a) {
-        return a.first == event->key();
-    });
-    if (arrow == std::end(arrows))
-        return false;
-    const Colour::FocusKey key = arrow->second;
     // The window's focus list is Qt's focus chain, our controls only, from the window round.
     QWidget *window = current->window();
     std::vector<QWidget *> widgets;
@@ -50,17 +38,31 @@ bool moveFocusByArrowKey(QWidget *current, QKeyEvent *event)
             index = static_cast<int>(widgets.size());
         widgets.push_back(widget);
         stops.push_back({(widget->focusPolicy() & Qt::TabFocus) != 0,
-                         qobject_cast<QAbstractSlider *>(widget) != nullptr});
+                         qobject_cast<QAbstractSlider *>(widget) != nullptr,
+                         qobject_cast<QAbstractButton *>(widget) != nullptr});
     }
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const std::optional<int> next = Colour::focusAfterKey(
-        stops, index, key, modifiers & Qt::ShiftModifier, modifiers & ~Qt::ShiftModifier);
-    if (!next)
+    const Colour::ControlKey key = Colour::controlKeyOf(
+        stops, index, Huevane::keyOf(*event), Huevane::modifiersOf(event->modifiers()));
+    switch (key.action) {
+    case Colour::KeyAction::Platform:
         return false;
-    const bool forward = key == Colour::FocusKey::Right || key == Colour::FocusKey::Down;
-    QWidget *target = widgets[static_cast<std::size_t>(*next)];
-    if (target != current)
-        target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    case Colour::KeyAction::Nothing:
+        break;
+    case Colour::KeyAction::Click:
+        if (auto *button = qobject_cast<QAbstractButton *>(current))
+            button->click();
+        break;
+    case Colour::KeyAction::Focus: {
+        QWidget *target = widgets[static_cast<std::size_t>(key.focus)];
+        const int pressed = event->key();
+        const bool back = pressed == Qt::Key_Left || pressed == Qt::Key_Up
+                          || pressed == Qt::Key_Backtab
+                          || (pressed == Qt::Key_Tab && event->modifiers() & Qt::ShiftModifier);
+        if (target != current)
+            target->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        break;
+    }
+    }
     event->accept();
     return true;
 }

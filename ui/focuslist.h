@@ -1,10 +1,10 @@
-// Arrow-key moves through the window's focus list.
+// The keys on a focused control, over Qt's focus chain.
 #pragma once
 
 class QKeyEvent;
 class QWidget;
 
-// While a push button or the code panel has the focus, the arrow keys walk the window's whole
-// focus list (Right/Down forward, Left/Up back), the code panel included although Tab skips it.
-// Returns true when the key was such a move.
-bool moveFocusByArrowKey(QWidget *current, QKeyEvent *event);
+// Does what the core's control-key rule says for a key on the focused `current`: a click, a
+// move along the window's focus list (the code panel included although Tab skips it), or
+// nothing. Returns true when the key was taken so; false: it is the control's own.
+bool takeControlKey(QWidget *current, QKeyEvent *event);

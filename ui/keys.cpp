@@ -1,4 +1,4 @@
-// Qt's keys and modifiers under the core's names.
+// Qt's keys, modifiers and mouse buttons under the core's names.
 #include "keys.h"
 
 #include <QKeyEvent>
@@ -27,6 +27,9 @@ Colour::Key keyOf(const QKeyEvent &event)
         return Colour::Key::Space;
     case Qt::Key_Escape:
         return Colour::Key::Escape;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return Colour::Key::Tab;
     default:
         return Colour::Key::Other;
     }
@@ -37,6 +40,20 @@ Colour::Modifiers modifiersOf(Qt::KeyboardModifiers modifiers)
     return {modifiers.testFlag(Qt::ShiftModifier),
             modifiers.testFlag(Qt::ControlModifier),
             modifiers.testFlag(Qt::AltModifier)};
+}
+
+Colour::PointerButton pointerButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return Colour::PointerButton::Left;
+    case Qt::RightButton:
+        return Colour::PointerButton::Right;
+    case Qt::MiddleButton:
+        return Colour::PointerButton::Middle;
+    default:
+        return Colour::PointerButton::Other;
+    }
 }
 
 } // namespace Huevane

@@ -1,4 +1,4 @@
-// Qt's keys and modifiers under the core's names: the one place they are mapped.
+// Qt's keys, modifiers and mouse buttons under the core's names: the one place they are mapped.
 #pragma once
 
 #include "pick.h"
@@ -11,5 +11,6 @@ namespace Huevane {
 
 Colour::Key keyOf(const QKeyEvent &event);
 Colour::Modifiers modifiersOf(Qt::KeyboardModifiers modifiers);
+Colour::PointerButton pointerButtonOf(Qt::MouseButton button);
 
 } // namespace Huevane

@@ -1,17 +1,12 @@
-// The push buttons' presses, releases, Enter and default look.
+// The push buttons: their presses and releases, keys and default look.
 #include "tbutton.h"
 
 #include "focuslist.h"
 #include "fontheight.h"
+#include "keys.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-
-namespace {
-
-constexpr Qt::MouseButtons reportedButtons = Qt::LeftButton | Qt::RightButton | Qt::MiddleButton;
-
-} // namespace
 
 TButton::TButton(QWidget *parent)
     : QPushButton(parent)
@@ -25,17 +20,15 @@ void TButton::setFontHeight(int pixels) { applyFontHeight(this, pixels); }
 
 void TButton::mousePressEvent(QMouseEvent *event)
 {
-    const Qt::MouseButton button = event->button();
-    if (!(reportedButtons & button)) {
+    if (!m_presses.press(Huevane::pointerButtonOf(event->button()))) {
         event->ignore();
         return;
     }
-    if (button == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);
         QPushButton::mousePressEvent(event);
     }
     event->accept();
-    m_held |= button;
     emit mouseDown();
 }
 
@@ -43,30 +36,22 @@ void TButton::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event)
 
 void TButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    const Qt::MouseButton button = event->button();
-    if (!(reportedButtons & button)) {
+    const bool reported = m_presses.release(Huevane::pointerButtonOf(event->button()));
+    // The platform's own release (the click, the sunken look) is the left button's, held or not.
+    if (event->button() == Qt::LeftButton)
+        QPushButton::mouseReleaseEvent(event);
+    if (!reported) {
         event->ignore();
         return;
     }
-    if (button == Qt::LeftButton)
-        QPushButton::mouseReleaseEvent(event);
     event->accept();
-    m_held &= ~button;
     emit mouseUp();
 }
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // Every press is a click, the keyboard's repeats of a held key included, as on the
-        // desktop's own push buttons. Space is QPushButton's: one click, when it is let go.
-        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
-            click();
-        event->accept();
-        return;
-    }
-    if (moveFocusByArrowKey(this, event))
+    // Enter's clicks are the core's; Space is QPushButton's: one click, when it is let go.
+    if (takeControlKey(this, event))
         return;
     QPushButton::keyPressEvent(event);
 }
@@ -102,9 +87,8 @@ void TButton::hideEvent(QHideEvent *event)
 
 void TButton::interruptPress()
 {
-    if (m_held == Qt::NoButton)
+    if (!m_presses.cutShort())
         return;
-    m_held = Qt::NoButton;
     setDown(false);
     emit mouseUp();
 }

@@ -1,10 +1,12 @@
 // TButton, the push button behind "Dark", "Bright" and "Clipboard".
 #pragma once
 
+#include "pushbutton.h"
+
 #include <QPushButton>
 
-// A push button that reports presses and releases of the left, right and middle buttons, clicks
-// on Enter while focused, and shows itself as the default button while it has the focus.
+// QPushButton under the core's press bookkeeping and control keys, shown as the default button
+// while it has the focus.
 class TButton : public QPushButton
 {
     Q_OBJECT
@@ -17,9 +19,9 @@ public:
     void setFontHeight(int pixels);
 
 signals:
+    // As Colour::ButtonPresses reports them; a press cut short (the window loses activation or
+    // is blocked, the button is hidden) is a release.
     void mouseDown();
-    // Also when a press is cut short (the window loses activation, the button is hidden), so
-    // that whatever the press started is never left running without a release.
     void mouseUp();
 
 protected:
@@ -35,5 +37,5 @@ protected:
 private:
     void interruptPress();
 
-    Qt::MouseButtons m_held;
+    Colour::ButtonPresses m_presses;
 };

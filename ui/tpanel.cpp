@@ -88,7 +88,7 @@ void TPanel::changeEvent(QEvent *event)
 
 void TPanel::keyPressEvent(QKeyEvent *event)
 {
-    if (moveFocusByArrowKey(this, event))
+    if (takeControlKey(this, event))
         return;
     QWidget::keyPressEvent(event);
 }

@@ -1,6 +1,7 @@
 // The channel slider's setup, focus mark and wheel steps.
 #include "tscrollbar.h"
 
+#include "focuslist.h"
 #include "slider.h"
 
 #include <QStyleOptionFocusRect>
@@ -21,6 +22,14 @@ TScrollBar::TScrollBar(QWidget *parent)
 void TScrollBar::setPosition(int value)
 {
     Colour::applyPosition(this->value(), value, [this](int position) { setValue(position); });
+}
+
+void TScrollBar::keyPressEvent(QKeyEvent *event)
+{
+    // The arrows are the bar's own; Enter and Escape are the window's rule.
+    if (takeControlKey(this, event))
+        return;
+    QScrollBar::keyPressEvent(event);
 }
 
 void TScrollBar::paintEvent(QPaintEvent *event)

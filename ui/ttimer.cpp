@@ -1,37 +1,11 @@
-// The timer behind "Dark" and "Bright", switched by its enabled flag.
+// The timer behind "Dark" and "Bright": Qt's object timer under the core's switch.
 #include "ttimer.h"
-
-#include "failure.h"
 
 #include <QTimerEvent>
 
 TTimer::TTimer(QObject *parent)
     : QObject(parent)
 {}
-
-TTimer::~TTimer() { stop(); }
-
-void TTimer::setEnabled(bool enabled)
-{
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
-    if (enabled)
-        start();
-    else
-        stop();
-}
-
-void TTimer::setInterval(int milliseconds)
-{
-    if (milliseconds == m_interval)
-        return;
-    m_interval = milliseconds;
-    if (m_enabled) {
-        stop();
-        start();
-    }
-}
 
 void TTimer::timerEvent(QTimerEvent *event)
 {
@@ -42,19 +16,14 @@ void TTimer::timerEvent(QTimerEvent *event)
     emit timer();
 }
 
-void TTimer::start()
+bool TTimer::startSystemTimer(int milliseconds)
 {
-    if (m_interval <= 0)
-        return;
-    m_timerId = startTimer(m_interval, Qt::PreciseTimer);
-    if (m_timerId == 0)
-        throw Huevane::Failure(Huevane::Messages::noTimer);
+    m_timerId = startTimer(milliseconds, Qt::PreciseTimer);
+    return m_timerId != 0;
 }
 
-void TTimer::stop()
+void TTimer::stopSystemTimer()
 {
-    if (m_timerId == 0)
-        return;
     killTimer(m_timerId);
     m_timerId = 0;
 }

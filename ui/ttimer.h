@@ -1,27 +1,26 @@
 // TTimer, the timer that steps "Dark" or "Bright" while its button is held.
 #pragma once
 
+#include "timer.h"
+
 #include <QObject>
 
-// A timer switched by its enabled flag. Enabling a stopped timer starts a fresh interval;
-// enabling a running one leaves its interval alone (QTimer::start() would restart it).
-class TTimer : public QObject
+// The core's timer switch over one of Qt's object timers.
+class TTimer : public QObject, private Colour::SystemTimer
 {
     Q_OBJECT
 
 public:
     explicit TTimer(QObject *parent = nullptr);
-    ~TTimer() override;
 
-    bool isEnabled() const { return m_enabled; }
-    // Throws Huevane::Failure when the system gives no timer; the flag stays set, so the next
-    // disable clears it as usual and the enable after that tries again.
-    void setEnabled(bool enabled);
+    bool isEnabled() const { return m_switch.enabled(); }
+    // Throws Huevane::Failure when Qt gives no timer (see Colour::TimerSwitch).
+    void setEnabled(bool enabled) { m_switch.setEnabled(enabled); }
 
-    int interval() const { return m_interval; }
-    void setInterval(int milliseconds);
+    int interval() const { return m_switch.interval(); }
+    bool setInterval(int milliseconds) { return m_switch.setInterval(milliseconds); }
 
-    bool isRunning() const { return m_timerId != 0; }
+    bool isRunning() const { return m_switch.running(); }
 
 signals:
     void timer();
@@ -30,10 +29,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    void start();
-    void stop();
+    bool startSystemTimer(int milliseconds) override;
+    void stopSystemTimer() override;
 
-    bool m_enabled = false;
-    int m_interval = 1000;
     int m_timerId = 0;
+    Colour::TimerSwitch m_switch{*this};
 };

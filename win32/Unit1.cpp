@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include "clipboard.h"
+#include "controlkeys.h"
 #include "failure.h"
 #include "faults.h"
 #include "placement.h"
@@ -12,9 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <string>
-#include <utility>
 
 TForm1 *Form1 = nullptr;
 
@@ -58,6 +57,8 @@ Colour::Key keyOf(WPARAM key)
         return Colour::Key::Space;
     case VK_ESCAPE:
         return Colour::Key::Escape;
+    case VK_TAB:
+        return Colour::Key::Tab;
     default:
         return Colour::Key::Other;
     }
@@ -265,8 +266,9 @@ void TForm1::createWindow()
         for (const std::unique_ptr<TControl> &control : m_controls) {
             if (control->layout().tabOrder == order) {
                 m_focusList.push_back(control.get());
-                m_focusStops.push_back(
-                    {control->isTabStop(), dynamic_cast<TScrollBar *>(control.get()) != nullptr});
+                m_focusStops.push_back({control->isTabStop(),
+                                        dynamic_cast<TScrollBar *>(control.get()) != nullptr,
+                                        dynamic_cast<TButton *>(control.get()) != nullptr});
             }
         }
     }
@@ -389,45 +391,26 @@ bool TForm1::preTranslate(const MSG &message)
     const int index = focusIndex(message.hwnd);
     if (index < 0)
         return false;
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const bool control = GetKeyState(VK_CONTROL) < 0;
-    switch (message.wParam) {
-    case VK_RETURN: {
-        // Enter clicks the focused push button on every press, the keyboard's repeats of a
-        // held key included, as the Qt window does; elsewhere it does nothing.
-        TControl *focused = m_focusList[static_cast<std::size_t>(index)];
-        if (auto *button = dynamic_cast<TButton *>(focused); button && !shift && !control) {
-            const int id = GetDlgCtrlID(button->handle());
-            SendMessageW(m_handle,
-                         WM_COMMAND,
-                         MAKEWPARAM(id, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(button->handle()));
-        }
+    const Colour::ControlKey key
+        = Colour::controlKeyOf(m_focusStops, index, keyOf(message.wParam), heldModifiers());
+    switch (key.action) {
+    case Colour::KeyAction::Platform:
+        return false;
+    case Colour::KeyAction::Nothing:
+        return true;
+    case Colour::KeyAction::Click: {
+        HWND button = m_focusList[static_cast<std::size_t>(index)]->handle();
+        SendMessageW(m_handle,
+                     WM_COMMAND,
+                     MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
         return true;
     }
-    case VK_ESCAPE:
+    case Colour::KeyAction::Focus:
+        SetFocus(m_focusList[static_cast<std::size_t>(key.focus)]->handle());
         return true;
-    default:
-        break;
     }
-    constexpr std::pair<WPARAM, Colour::FocusKey> focusKeys[] = {
-        {VK_TAB, Colour::FocusKey::Tab},
-        {VK_LEFT, Colour::FocusKey::Left},
-        {VK_UP, Colour::FocusKey::Up},
-        {VK_RIGHT, Colour::FocusKey::Right},
-        {VK_DOWN, Colour::FocusKey::Down},
-    };
-    const auto key = std::find_if(std::begin(focusKeys), std::end(focusKeys), [&](const auto &k) {
-        return k.first == message.wParam;
-    });
-    if (key == std::end(focusKeys))
-        return false;
-    const std::optional<int> next
-        = Colour::focusAfterKey(m_focusStops, index, key->second, shift, control);
-    if (!next)
-        return false;
-    SetFocus(m_focusList[static_cast<std::size_t>(*next)]->handle());
-    return true;
+    return false;
 }
 
 LRESULT TForm1::message(UINT message, WPARAM wParam, LPARAM lParam)

@@ -410,31 +410,30 @@ LRESULT TButton::message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK: {
         // The platform's button takes the focus and the mouse, then we report the press.
         const LRESULT result = platform();
-        press(MK_LBUTTON);
+        press(Colour::PointerButton::Left);
         return result;
     }
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-        press(MK_RBUTTON);
+        press(Colour::PointerButton::Right);
         return 0;
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
-        press(MK_MBUTTON);
+        press(Colour::PointerButton::Middle);
         return 0;
     case WM_LBUTTONUP: {
-        // Cleared first: the platform lets the mouse go inside, which is no interruption.
-        const bool held = m_held & MK_LBUTTON;
-        m_held &= ~static_cast<UINT>(MK_LBUTTON);
+        // Counted first: the platform lets the mouse go inside, which is no interruption.
+        const bool held = m_presses.release(Colour::PointerButton::Left);
         const LRESULT result = platform(); // the click, when released over the button
         if (held)
             fire(OnMouseUp);
         return result;
     }
     case WM_RBUTTONUP:
-        release(MK_RBUTTON);
+        release(Colour::PointerButton::Right);
         return 0;
     case WM_MBUTTONUP:
-        release(MK_MBUTTON);
+        release(Colour::PointerButton::Middle);
         return 0;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
@@ -455,64 +454,49 @@ LRESULT TButton::message(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void TButton::press(UINT button)
+void TButton::press(Colour::PointerButton button)
 {
     // The release must come back to us wherever the pointer is by then.
     if (GetCapture() != m_handle)
         SetCapture(m_handle);
-    m_held |= button;
-    fire(OnMouseDown);
+    if (m_presses.press(button))
+        fire(OnMouseDown);
 }
 
-void TButton::release(UINT button)
+void TButton::release(Colour::PointerButton button)
 {
-    if (!(m_held & button))
+    if (!m_presses.release(button))
         return;
-    m_held &= ~button;
-    if (m_held == 0 && GetCapture() == m_handle)
+    if (!m_presses.held() && GetCapture() == m_handle)
         ReleaseCapture();
     fire(OnMouseUp);
 }
 
-// A press cut short (another window took the mouse, a report opened) is reported as a release,
-// so that whatever it started is never left running.
+// Another window took the mouse, or a report opened.
 void TButton::interruptPress()
 {
-    if (m_held == 0)
-        return;
-    m_held = 0;
-    fire(OnMouseUp);
+    if (m_presses.cutShort())
+        fire(OnMouseUp);
 }
 
 // --- TTimer ------------------------------------------------------------------------------------
 
-TTimer::~TTimer() { stop(); }
-
 void TTimer::setEnabled(bool enabled)
 {
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
-    if (!enabled) {
-        stop();
-        Huevane::trace("timer " + std::to_string(m_id) + " off");
-        return;
-    }
-    bool made = SetTimer(m_window, m_id, m_interval, nullptr) != 0;
+    const bool was = m_switch.enabled();
+    m_switch.setEnabled(enabled);
+    if (m_switch.enabled() != was)
+        Huevane::trace("timer " + std::to_string(m_id) + (enabled ? " on" : " off"));
+}
+
+bool TTimer::startSystemTimer(int milliseconds)
+{
+    bool made = SetTimer(m_window, m_id, static_cast<UINT>(milliseconds), nullptr) != 0;
     if (made && Huevane::failsForTest("timer")) {
         KillTimer(m_window, m_id);
         made = false;
     }
-    if (!made)
-        throw Huevane::Failure(Huevane::Messages::noTimer);
-    m_running = true;
-    Huevane::trace("timer " + std::to_string(m_id) + " on");
+    return made;
 }
 
-void TTimer::stop()
-{
-    if (!m_running)
-        return;
-    KillTimer(m_window, m_id);
-    m_running = false;
-}
+void TTimer::stopSystemTimer() { KillTimer(m_window, m_id); }

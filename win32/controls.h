@@ -6,8 +6,10 @@
 #include "form.h"
 #include "layout.h"
 #include "paneltext.h"
+#include "pushbutton.h"
 #include "scale.h"
 #include "slider.h"
+#include "timer.h"
 #include "window.h"
 
 #include <windows.h>
@@ -184,8 +186,8 @@ private:
     int m_position = Colour::channelMax;
 };
 
-// The platform's push button, reporting presses and releases of the left, right and middle
-// buttons, and shown as the default button while it has the focus.
+// The platform's BUTTON class, its presses counted by Colour::ButtonPresses, and given the
+// default look while it has the focus.
 class TButton final : public TControl
 {
 public:
@@ -204,24 +206,20 @@ protected:
     LRESULT message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void press(UINT button);
-    void release(UINT button);
+    void press(Colour::PointerButton button);
+    void release(Colour::PointerButton button);
     void interruptPress();
 
-    UINT m_held = 0; // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON
+    Colour::ButtonPresses m_presses;
 };
 
-// A timer switched by its enabled flag. Enabling a stopped timer starts a fresh interval;
-// enabling a running one leaves its interval alone.
-class TTimer final : public EventSource
+// The core's timer switch over the window's system timer of one id.
+class TTimer final : public EventSource, private Colour::SystemTimer
 {
 public:
     explicit TTimer(UINT_PTR id)
         : m_id(id)
     {}
-    ~TTimer();
-    TTimer(const TTimer &) = delete;
-    TTimer &operator=(const TTimer &) = delete;
     Handler *handlerOf(Colour::Event event) override
     {
         return event == Colour::Event::Timer ? &OnTimer : nullptr;
@@ -229,11 +227,10 @@ public:
 
     void attach(HWND window) { m_window = window; }
     UINT_PTR id() const { return m_id; }
-    bool enabled() const { return m_enabled; }
-    // Throws Failure when the system gives no timer; the flag stays set, so the next disable
-    // clears it as usual and the enable after that tries again.
+    bool enabled() const { return m_switch.enabled(); }
+    // Throws Failure when the system gives no timer (see Colour::TimerSwitch).
     void setEnabled(bool enabled);
-    void setInterval(UINT milliseconds) { m_interval = milliseconds; }
+    bool setInterval(int milliseconds) { return m_switch.setInterval(milliseconds); }
     void tick() const
     {
         if (OnTimer)
@@ -243,11 +240,10 @@ public:
     Handler OnTimer;
 
 private:
-    void stop();
+    bool startSystemTimer(int milliseconds) override;
+    void stopSystemTimer() override;
 
     UINT_PTR m_id;
     HWND m_window = nullptr;
-    UINT m_interval = 1000;
-    bool m_enabled = false;
-    bool m_running = false;
+    Colour::TimerSwitch m_switch{*this};
 };

@@ -82,6 +82,18 @@ wait_trace "focus Button2"
 ok "Tab: ${walk[*]}; only the focused button shown as default"
 ok "Shift+Tab to Dark; Right: Panel1, Clipboard; Left: Panel1, Dark"
 
+check "Shift, Ctrl or Alt with an arrow on Dark moves nothing"
+mark
+# The plain Right last is the event to wait on: a move by any key before it shows above it.
+key shift+Right ctrl+Right alt+Left Right
+wait_trace "focus Panel1"
+got=$(since_mark | grep '^focus' | xargs)
+[[ "$got" == "focus Panel1" ]] || fail "Shift+Right, Ctrl+Right, Alt+Left, Right gave: $got"
+mark
+key Left
+wait_trace "focus Button2"
+ok "only the plain Right moved the focus"
+
 check "Space and Enter on a focused Dark change nothing"
 mark
 key space Return Tab

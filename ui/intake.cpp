@@ -2,6 +2,7 @@
 #include "intake.h"
 
 #include "codetext.h"
+#include "displayplatform.h"
 #include "failure.h"
 #include "keys.h"
 #include "magnifier.h"
@@ -24,7 +25,7 @@ namespace {
 // A clipboard owner gets this long to answer; a local one answers in a few milliseconds.
 constexpr int pasteBoundMs = 1000;
 
-bool onXcb() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool onXcb() { return Desktop::isXClient(Desktop::displayPlatform()); }
 
 } // namespace
 #endif

@@ -1,6 +1,8 @@
 // The window's own title bar: caption, minimise and close, the window menu, in the desktop's look.
 #include "titlebar.h"
 
+#include "displayplatform.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -124,7 +126,7 @@ void markRole(QWidget &widget, QAccessible::Role role)
 void showWindowMenu(QWindow &window, QPoint at)
 {
 #if defined(HUEVANE_HAVE_WAYLAND_MENU)
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (Desktop::displayPlatform() != Desktop::DisplayPlatform::Wayland)
         return;
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
     if (!native)

@@ -1,20 +1,12 @@
 // The preview and the swatches: their 96-dpi picture drawn at any scale, and their presses.
 #include "tshape.h"
 
+#include "keys.h"
 #include "outline.h"
 #include "pixelgrid.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-
-bool isSelectingButton(Qt::MouseButton button)
-{
-    return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
-}
-
-} // namespace
 
 TShape::TShape(QWidget *parent)
     : QWidget(parent)
@@ -64,7 +56,8 @@ void TShape::paintEvent(QPaintEvent *)
 
 void TShape::mousePressEvent(QMouseEvent *event)
 {
-    if (!isSelectingButton(event->button())) {
+    // Left, right and middle select, as on a push button; the others are not the shape's.
+    if (Huevane::pointerButtonOf(event->button()) == Colour::PointerButton::Other) {
         event->ignore();
         return;
     }

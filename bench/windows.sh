@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up of the Windows build under Wine against a bare Win32 window and the same window with
-# the system's parts Huevane uses (bench/win32floor.cpp), and the sizes a Windows user downloads. Prints a table; never fails on a figure (bench/README.md).
+# Start-up of the Windows build under Wine against the fair floor (a plain Win32 window with the
+# same controls, icon, manifest and faces, bench/win32floor.cpp), with the bare window as
+# information, and the sizes a Windows user downloads. Prints a table; never fails on a figure.
 # Usage: bench/windows.sh [RUNS]     (RUNS measured pairs after one warm-up pair, 9 unless given)
 set -euo pipefail
 
@@ -29,9 +30,12 @@ scripts/package-windows.sh >/dev/null
 mkdir -p "$windows_build/bench"
 # The floors, from one source: bare; bare with huevane.exe's manifest (DPI awareness, common
 # controls 6), to tell what the manifest costs under Wine from what the window itself costs; and
-# with the manifest and the system's parts Huevane uses (the themed controls, the layout's faces).
+# the fair floor, with the manifest, the icon and the system's parts Huevane uses (the themed
+# controls, the code panel's window, its faces), built below once Huevane has said its faces.
 x86_64-w64-mingw32-windres -I "$source_dir/win32" "$source_dir/win32/manifest.rc" -O coff \
     -o "$windows_build/bench/manifest.o"
+x86_64-w64-mingw32-windres -I "$source_dir/app" "$source_dir/app/huevane.rc" -O coff \
+    -o "$windows_build/bench/huevane-res.o"
 build_floor() {
     x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -municode -mwindows -static -s \
         -I "$windows_build/win32/generated" -o "$windows_build/bench/$1" "$here/win32floor.cpp" \
@@ -42,7 +46,6 @@ floor_manifest=$windows_build/bench/win32floor-manifest.exe
 floor_parts=$windows_build/bench/win32floor-parts.exe
 build_floor win32floor.exe
 build_floor win32floor-manifest.exe "$windows_build/bench/manifest.o"
-build_floor win32floor-parts.exe -DFLOOR_PARTS "$windows_build/bench/manifest.o"
 cmake -S "$source_dir" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHUEVANE_BUILD_TESTS=OFF -DHUEVANE_BUILD_BENCH=ON >/dev/null
 cmake --build "$linux_build" --target bench_probe >/dev/null
@@ -64,6 +67,28 @@ export LC_ALL=C.UTF-8
 prefix_home "$work"
 xsession_start --wm "$work/x"
 prefix_start "$work"
+
+# The fair floor draws in the faces huevane.exe chose here (its trace says them), so that both
+# load the same font files: one launch, closed by the probe after its first frame.
+WINEDEBUG=-all,+debugstr "$probe" --idle 0 --settle 0 -- wine "$product" >/dev/null \
+    2>"$work/faces.log" || fail "huevane.exe did not start: $(tail -n 5 "$work/faces.log")"
+python3 - "$work/faces.log" "$windows_build/bench/floorfaces.h" <<'PYTHON' ||
+import re, sys
+# Wine writes the trace's bytes as C escapes; the faces are UTF-8.
+faces = [bytes(face, "latin-1").decode("unicode_escape").encode("latin-1").decode("utf-8")
+         for face in re.findall(r'huevane: font .* -> (.*?)\\n"', open(sys.argv[1]).read())]
+if len(faces) != 2:
+    sys.exit(f"expected two faces in huevane.exe's trace, found {faces}")
+wide = ['L"' + "".join(c if " " <= c <= "~" and c not in '\\"' else "\\u%04X" % ord(c)
+                       for c in face) + '"' for face in faces]
+with open(sys.argv[2], "w") as out:
+    out.write("// The faces huevane.exe chose on this system, for the fair floor.\n")
+    out.write(f"#define FLOOR_FACE {wide[0]}\n#define FLOOR_FIXED_FACE {wide[1]}\n")
+print("bench: the fair floor draws in " + " and ".join(faces), file=sys.stderr)
+PYTHON
+    fail "no faces in huevane.exe's trace ($work/faces.log)"
+build_floor win32floor-parts.exe -DFLOOR_PARTS -include "$windows_build/bench/floorfaces.h" \
+    "$windows_build/bench/manifest.o" "$windows_build/bench/huevane-res.o"
 
 results=$work/results
 {

@@ -8,12 +8,13 @@ import sys
 from report import parse, spread
 
 
-ROWS = [("map_ms", "window mapped (ms from launch)", " ms", 1.05, 1.0),
-        ("frame_ms", "first painted frame (ms from launch)", " ms", 1.05, 1.0),
-        ("rss_kb", "working set after start (resident)", " MB", 1.10, 1024.0),
+# The goals are against the fair floor (issue 31): the same window as a plain program writes it.
+ROWS = [("map_ms", "window mapped (ms from launch)", " ms", 1.03, 1.0),
+        ("frame_ms", "first painted frame (ms from launch)", " ms", 1.03, 1.0),
+        ("rss_kb", "working set after start (resident)", " MB", 1.03, 1024.0),
         ("private_dirty_kb", "of it private, written", " MB", None, 1024.0),
         ("threads", "threads", "", None, 1.0),
-        ("shutdown_ms", "close request to exit", " ms", 1.5, 1.0)]
+        ("shutdown_ms", "close request to exit", " ms", None, 1.0)]
 
 
 def print_table(table):
@@ -28,8 +29,8 @@ def main():
     by = {kind: {r["series"]: r for r in rows
                  if r["kind"] == kind and r.get("series") not in ("warmup", None)}
           for kind in kinds}
-    product, floor = by["product"], by["floor"]
-    paired = sorted(set(product) & set(floor))
+    product, fair = by["product"], by["floor-parts"]
+    paired = sorted(set(product) & set(fair))
 
     def values(kind, key, scale, series):
         return [by[kind][s][key] / scale for s in series if s in by[kind]]
@@ -38,28 +39,28 @@ def main():
         return [product[s][key] / by[kind][s][key] for s in series
                 if s in by[kind] and by[kind][s][key] > 0]
 
-    # The goals are set against the bare window.
-    table = [("", "huevane.exe", "floor", "ratio, pair by pair", "goal", "met")]
+    table = [("", "huevane.exe", "fair floor", "ratio, pair by pair", "goal", "met")]
     for key, what, unit, goal, scale in ROWS if paired else []:
-        r = ratios("floor", key, paired)
+        r = ratios("floor-parts", key, paired)
         met = "-"
         if goal and r:
             met = "yes" if statistics.median(r) <= goal else "NO"
         table.append((what, spread(values("product", key, scale, paired), unit),
-                      spread(values("floor", key, scale, paired), unit), spread(r, "x"),
+                      spread(values("floor-parts", key, scale, paired), unit), spread(r, "x"),
                       f"<= {goal:.2f}x" if goal else "", met))
+    print("Against the fair floor (the same window as a plain Win32 program: the themed scroll "
+          "bars\nand push buttons, the code panel's window, the icon, the manifest, the same two "
+          "faces):")
     print_table(table)
     print(f"\n{len(paired)} pairs, median [min..max]; each ratio is taken within one pair.")
 
-    # Where the rest goes: the floor with the manifest alone, then with the system's parts
-    # Huevane uses; what is left against the second is Huevane's own.
-    table = [("", "floor+manifest", "floor+parts", "huevane.exe to floor+parts")]
+    # For information: what Wine costs for a bare window, and what the manifest adds to it.
+    table = [("", "bare floor", "floor+manifest", "huevane.exe to bare floor")]
     for key, what, unit, _, scale in ROWS if paired else []:
-        table.append((what, spread(values("floor-manifest", key, scale, paired), unit),
-                      spread(values("floor-parts", key, scale, paired), unit),
-                      spread(ratios("floor-parts", key, paired), "x")))
-    print("\nWhere the rest goes (floor+parts: the themed scroll bars and push buttons, the "
-          "layout's\nfaces and its drawing, with no code of Huevane's):")
+        table.append((what, spread(values("floor", key, scale, paired), unit),
+                      spread(values("floor-manifest", key, scale, paired), unit),
+                      spread(ratios("floor", key, paired), "x")))
+    print("\nFor information (the bare window: Huevane's frame and nothing in it):")
     print_table(table)
     statuses = {r.get("exit") for r in rows if r["kind"] in kinds}
     if statuses - {0.0}:

@@ -6,10 +6,12 @@
 // themed scroll bars and push buttons at their places, the code panel as a child window of its
 // own class, and the shapes and labels drawn in the form's paint. Its texts are drawn in the two
 // faces Huevane shows (FLOOR_FACE, proportional, and FLOOR_FIXED_FACE, fixed-pitch), named as
-// the system has them, each font made once.
+// the system has them, each font made once. With FLOOR_DROPS as well, it also takes drops once
+// its first frame is painted, as Huevane does (OLE and a drop target that refuses everything):
+// what OLE itself costs, for the working set's figure.
 //
 // Built with: x86_64-w64-mingw32-g++ -std=c++20 -O2 -municode -mwindows -I<generated> ...
-//             [-DFLOOR_PARTS -include floorfaces.h huevane.res.o] [manifest.o]
+//             [-DFLOOR_PARTS [-DFLOOR_DROPS] -include floorfaces.h huevane.res.o] [manifest.o]
 
 #ifndef UNICODE
 #define UNICODE
@@ -17,6 +19,10 @@
 #include "layout.h"
 
 #include <windows.h>
+
+#ifdef FLOOR_DROPS
+#include <ole2.h>
+#endif
 
 namespace {
 
@@ -72,6 +78,56 @@ LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 #endif
 
+#ifdef FLOOR_DROPS
+constexpr UINT firstPaintedMessage = WM_APP + 1;
+
+class RefusingTarget final : public IDropTarget
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override
+    {
+        if (iid != IID_IUnknown && iid != IID_IDropTarget) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject *, DWORD, POINTL, DWORD *effect) override
+    {
+        *effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD *effect) override
+    {
+        *effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject *, DWORD, POINTL, DWORD *effect) override
+    {
+        *effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
+};
+
+RefusingTarget target;
+
+// ole32 is looked up, not imported, as in huevane.exe: nothing of it before the first frame.
+void takeDrops(HWND window)
+{
+    HMODULE ole = LoadLibraryW(L"ole32.dll");
+    const auto initialize = reinterpret_cast<decltype(&OleInitialize)>(
+        reinterpret_cast<void *>(GetProcAddress(ole, "OleInitialize")));
+    const auto registerDragDrop = reinterpret_cast<decltype(&RegisterDragDrop)>(
+        reinterpret_cast<void *>(GetProcAddress(ole, "RegisterDragDrop")));
+    if (initialize && registerDragDrop && SUCCEEDED(initialize(nullptr)))
+        registerDragDrop(window, &target);
+}
+#endif
+
 void paint(HWND window)
 {
     PAINTSTRUCT paint;
@@ -106,6 +162,15 @@ LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_PAINT:
         paint(window);
+#ifdef FLOOR_DROPS
+        static bool painted = false;
+        if (!painted)
+            PostMessageW(window, firstPaintedMessage, 0, 0);
+        painted = true;
+        return 0;
+    case firstPaintedMessage:
+        takeDrops(window);
+#endif
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

@@ -89,6 +89,11 @@ PYTHON
     fail "no faces in huevane.exe's trace ($work/faces.log)"
 build_floor win32floor-parts.exe -DFLOOR_PARTS -include "$windows_build/bench/floorfaces.h" \
     "$windows_build/bench/manifest.o" "$windows_build/bench/huevane-res.o"
+# The same taking drops after its first frame, as huevane.exe does: what OLE costs.
+build_floor win32floor-drops.exe -DFLOOR_PARTS -DFLOOR_DROPS \
+    -include "$windows_build/bench/floorfaces.h" "$windows_build/bench/manifest.o" \
+    "$windows_build/bench/huevane-res.o" -luuid
+floor_drops=$windows_build/bench/win32floor-drops.exe
 
 results=$work/results
 {
@@ -100,14 +105,15 @@ echo "bench: $runs pairs after a warm-up; $(nproc) CPUs; load $(cut -d' ' -f1-3 
 for ((run = 0; run <= runs; run++)); do
     series=$([[ $run -eq 0 ]] && echo warmup || echo "$run")
     # Alternate which goes first, so that neither always meets a warmer machine.
-    order=(product floor floor-manifest floor-parts)
-    ((run % 2)) && order=(floor-parts floor-manifest floor product)
+    order=(product floor-parts floor floor-manifest floor-drops)
+    ((run % 2)) && order=(floor-drops floor-manifest floor floor-parts product)
     for who in "${order[@]}"; do
         case $who in
         product) exe=$product ;;
         floor) exe=$floor ;;
         floor-manifest) exe=$floor_manifest ;;
         floor-parts) exe=$floor_parts ;;
+        floor-drops) exe=$floor_drops ;;
         esac
         printf '%s series=%s %s\n' "$who" "$series" \
             "$("$probe" --idle 0 --settle 1500 -- wine "$exe")" >>"$results"

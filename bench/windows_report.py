@@ -11,6 +11,7 @@ from report import parse, spread
 # The goals are against the fair floor (issue 31): the same window as a plain program writes it.
 ROWS = [("map_ms", "window mapped (ms from launch)", " ms", 1.03, 1.0),
         ("frame_ms", "first painted frame (ms from launch)", " ms", 1.03, 1.0),
+        ("frame_cpu_ms", "CPU time run by the first frame", " ms", None, 1.0),
         ("rss_kb", "working set after start (resident)", " MB", 1.03, 1024.0),
         ("private_dirty_kb", "of it private, written", " MB", None, 1024.0),
         ("threads", "threads", "", None, 1.0),
@@ -25,7 +26,7 @@ def print_table(table):
 
 def main():
     rows = parse(sys.argv[1])
-    kinds = ("product", "floor", "floor-manifest", "floor-parts")
+    kinds = ("product", "floor", "floor-manifest", "floor-parts", "floor-drops")
     by = {kind: {r["series"]: r for r in rows
                  if r["kind"] == kind and r.get("series") not in ("warmup", None)}
           for kind in kinds}
@@ -54,13 +55,16 @@ def main():
     print_table(table)
     print(f"\n{len(paired)} pairs, median [min..max]; each ratio is taken within one pair.")
 
-    # For information: what Wine costs for a bare window, and what the manifest adds to it.
-    table = [("", "bare floor", "floor+manifest", "huevane.exe to bare floor")]
+    # For information: what Wine costs for a bare window, what the manifest adds to it, and what
+    # taking drops adds to the fair floor (OLE, set up after the first frame as huevane.exe does).
+    table = [("", "bare floor", "floor+manifest", "fair floor+drops", "huevane.exe to it")]
     for key, what, unit, _, scale in ROWS if paired else []:
         table.append((what, spread(values("floor", key, scale, paired), unit),
                       spread(values("floor-manifest", key, scale, paired), unit),
-                      spread(ratios("floor", key, paired), "x")))
-    print("\nFor information (the bare window: Huevane's frame and nothing in it):")
+                      spread(values("floor-drops", key, scale, paired), unit),
+                      spread(ratios("floor-drops", key, paired), "x")))
+    print("\nFor information (the bare window: Huevane's frame and nothing in it; the fair floor "
+          "taking\ndrops after its first frame):")
     print_table(table)
     statuses = {r.get("exit") for r in rows if r["kind"] in kinds}
     if statuses - {0.0}:
@@ -70,6 +74,7 @@ def main():
     floor_size = sizes.pop("win32floor.exe", None)
     sizes.pop("win32floor-manifest.exe", None)
     sizes.pop("win32floor-parts.exe", None)
+    sizes.pop("win32floor-drops.exe", None)
     print("\nWhat a Windows user downloads and runs:")
     for name, size in sizes.items():
         print(f"  {name:<34} {size / 1024:8.1f} KB")

@@ -30,20 +30,24 @@ bool probe(const std::wstring &face, Resolved &result)
 {
     if (face.size() >= LF_FACESIZE)
         return false;
-    HDC screen = GetDC(nullptr);
+    // A memory device context has the screen's fonts and, unlike the screen's own, costs Wine no
+    // request to its server.
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return false;
     bool found = false;
     for (const BYTE charSet : {BYTE(SHIFTJIS_CHARSET), BYTE(DEFAULT_CHARSET)}) {
         LOGFONTW query{};
         query.lfCharSet = charSet;
         face.copy(query.lfFaceName, face.size());
-        EnumFontFamiliesExW(screen, &query, noteListed, reinterpret_cast<LPARAM>(&found), 0);
+        EnumFontFamiliesExW(dc, &query, noteListed, reinterpret_cast<LPARAM>(&found), 0);
         if (found) {
             result.face = face;
             result.charSet = charSet;
             break;
         }
     }
-    ReleaseDC(nullptr, screen);
+    DeleteDC(dc);
     return found;
 }
 

@@ -54,7 +54,9 @@ product=$windows_build/huevane.exe
 package=$windows_build/package
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-winbench.XXXXXX")
+counted=$work/counted
 cleanup() {
+    [[ -d $counted ]] && WINEPREFIX=$counted timeout 20 wineserver -k 2>/dev/null
     prefix_stop "$work"
     xsession_stop
     rm -rf "$work"
@@ -119,5 +121,41 @@ for ((run = 0; run <= runs; run++)); do
             "$("$probe" --idle 0 --settle 1500 -- wine "$exe")" >>"$results"
     done
 done
+
+# The requests each program's main thread makes to the Wine server over one launch (start, first
+# frame, close): a count, which the machine's load does not move, and under Wine most of what a
+# window's calls cost beyond its own code. A copy of the prefix, with a server that logs them;
+# the first launch of each boots the copy's desktop and is not counted.
+cp -a "$WINEPREFIX" "$counted"
+(WINEPREFIX=$counted exec wineserver -f -d1 -p 2>>"$work/requests.log") &
+socket=/tmp/.wine-$(id -u)/$(printf 'server-%x-%x' $(stat -c '%d %i' "$counted"))/socket
+for ((tries = 0; tries < 100; tries++)); do
+    [[ -S $socket ]] && break
+    sleep 0.1
+done
+[[ -S $socket ]] || fail "the request-logging Wine server did not come up within 10 s"
+for who in product floor-parts floor-drops; do
+    case $who in
+    product) exe=$product ;;
+    floor-parts) exe=$floor_parts ;;
+    floor-drops) exe=$floor_drops ;;
+    esac
+    for round in 0 1 2; do
+        : >"$work/requests.log"
+        WINEPREFIX=$counted "$probe" --idle 0 --settle 1500 -- wine "$exe" >/dev/null
+        ((round)) || continue
+        printf 'requests who=%s round=%s count=%s\n' "$who" "$round" "$(python3 - \
+            "$work/requests.log" <<'PYTHON'
+import re, sys
+log = open(sys.argv[1], "rb").read().decode("latin-1").replace("\0", "")
+# The launch's first thread is the program's main thread (the pid is the probe's child).
+first = re.search(r"^(\w+): init_first_thread\(\) = 0 \{ pid=\w+, tid=(\w+)", log, re.M)
+tid = first.group(2) if first else "none"
+print(len(re.findall(rf"^{tid}: \w+\( ", log, re.M)))
+PYTHON
+)" >>"$results"
+    done
+done
+
 cp "$results" "${BENCH_RESULTS:-$windows_build/bench/windows-results.txt}"
 python3 "$here/windows_report.py" "$results"

@@ -66,6 +66,20 @@ def main():
     print("\nFor information (the bare window: Huevane's frame and nothing in it; the fair floor "
           "taking\ndrops after its first frame):")
     print_table(table)
+    counts = {}
+    for r in rows:
+        if r["kind"] == "requests":
+            counts.setdefault(r["who"], []).append(int(r["count"]))
+    if counts:
+        names = {"product": "huevane.exe", "floor-parts": "fair floor",
+                 "floor-drops": "fair floor+drops"}
+        print("\nRequests of the main thread to the Wine server over one launch (start, first "
+              "frame,\n1.5 s, close), each launch counted:")
+        for who, values in counts.items():
+            line = f"  {names.get(who, who):<18} " + " ".join(f"{v:6d}" for v in values)
+            if "product" in counts and who != "product":
+                line += f"   huevane.exe {min(counts['product']) / min(values):.3f}x"
+            print(line)
     statuses = {r.get("exit") for r in rows if r["kind"] in kinds}
     if statuses - {0.0}:
         print(f"note: exit statuses seen: {sorted(statuses)}")

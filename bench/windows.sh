@@ -128,12 +128,18 @@ done
 # the first launch of each boots the copy's desktop and is not counted.
 cp -a "$WINEPREFIX" "$counted"
 (WINEPREFIX=$counted exec wineserver -f -d1 -p 2>>"$work/requests.log") &
-socket=/tmp/.wine-$(id -u)/$(printf 'server-%x-%x' $(stat -c '%d %i' "$counted"))/socket
+# Its socket is in a folder named for the prefix's device and inode (under /tmp/.wine-UID, or a
+# folder of its own under /tmp in Debian's build).
+server_dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$counted"))
+up=false
 for ((tries = 0; tries < 100; tries++)); do
-    [[ -S $socket ]] && break
+    for socket in /tmp/.wine-"$(id -u)"/"$server_dir"/socket /tmp/wine-*/"$server_dir"/socket; do
+        [[ -S $socket ]] && up=true
+    done
+    $up && break
     sleep 0.1
 done
-[[ -S $socket ]] || fail "the request-logging Wine server did not come up within 10 s"
+$up || fail "the request-logging Wine server did not come up within 10 s"
 for who in product floor-parts floor-drops; do
     case $who in
     product) exe=$product ;;

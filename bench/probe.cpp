@@ -4,7 +4,8 @@
 //
 // The window is found by the process that owns it (X-Resource), so nothing depends on the
 // program announcing its pid, and the first frame is the first damage to that window after
-// it was mapped (XDamage). Prints one line of key=value pairs; times in milliseconds from fork.
+// it was mapped (XDamage). Prints one line of key=value pairs; times in milliseconds from fork,
+// and the CPU time the program's threads had run when its first frame came (frame_cpu_ms).
 //
 // Usage: bench_probe [--idle SECONDS] [--copy X,Y] [--settle MS] [--wedge grab|stop:PID]
 //                    -- PROGRAM [ARGS...]
@@ -132,6 +133,16 @@ std::map<std::string, TaskCost> costs(pid_t pid)
         out[task] = cost;
     }
     return out;
+}
+
+// What the process's threads have run so far: unlike the times from the fork, this does not
+// grow while the program waits for a loaded machine.
+double cpuMs(pid_t pid)
+{
+    unsigned long long ns = 0;
+    for (const auto &[task, cost] : costs(pid))
+        ns += cost.cpuNs;
+    return ns / 1e6;
 }
 
 int sharedObjects(pid_t pid)
@@ -273,7 +284,7 @@ int main(int argc, char **argv)
     // Every top-level window of the process, with the time it was created.
     std::map<xcb_window_t, double> created;
     xcb_window_t window = XCB_NONE;
-    double createMs = -1, mapMs = -1, frameMs = -1;
+    double createMs = -1, mapMs = -1, frameMs = -1, frameCpuMs = -1;
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (frameMs < 0) {
         xcb_generic_event_t *raw = nextEvent(deadline);
@@ -311,15 +322,20 @@ int main(int argc, char **argv)
             }
         } else if (type == damage->first_event + XCB_DAMAGE_NOTIFY) {
             const auto *event = reinterpret_cast<xcb_damage_notify_event_t *>(raw);
-            if (window != XCB_NONE && event->drawable == window)
+            if (window != XCB_NONE && event->drawable == window) {
                 frameMs = since(t0, when);
-            else // not ours yet: rearm, so that the report after the map comes
+                frameCpuMs = cpuMs(pid);
+            } else // not ours yet: rearm, so that the report after the map comes
                 xcb_damage_subtract(c, event->damage, XCB_NONE, XCB_NONE);
             xcb_flush(c);
         }
         std::free(raw);
     }
-    std::printf("create_ms=%.2f map_ms=%.2f frame_ms=%.2f", createMs, mapMs, frameMs);
+    std::printf("create_ms=%.2f map_ms=%.2f frame_ms=%.2f frame_cpu_ms=%.2f",
+                createMs,
+                mapMs,
+                frameMs,
+                frameCpuMs);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(options.settleMs));
     const std::string proc = "/proc/" + std::to_string(pid);

@@ -1,13 +1,17 @@
 // The floors of the Windows start-up benchmark. Built plain, a bare Win32 window with Huevane's
 // frame, place, caption and client size and nothing in it: it paints its background and waits,
 // so what it costs to appear is what Windows (or Wine) itself costs for such a window. Built with
-// FLOOR_PARTS, the same window with the parts Huevane takes from the system, used as a plain
-// Win32 program would use them, and none of Huevane's own code: from the generated layout (data
-// only), the themed scroll bars and push buttons at their places, and the shapes, labels and code
-// text drawn in the layout's faces, which the font mapper finds for a Japanese request.
+// FLOOR_PARTS, the fair floor: the same window as a plain Win32 program of its kind would write
+// it, with none of Huevane's code. From the generated layout (data only): the class icon, the
+// themed scroll bars and push buttons at their places, the code panel as a child window of its
+// own class, and the shapes and labels drawn in the form's paint. Its texts are drawn in the two
+// faces Huevane shows (FLOOR_FACE, proportional, and FLOOR_FIXED_FACE, fixed-pitch), named as
+// the system has them, each font made once. With FLOOR_DROPS as well, it also takes drops once
+// its first frame is painted, as Huevane does (OLE and a drop target that refuses everything):
+// what OLE itself costs, for the working set's figure.
 //
 // Built with: x86_64-w64-mingw32-g++ -std=c++20 -O2 -municode -mwindows -I<generated> ...
-//             [-DFLOOR_PARTS] [manifest.o]
+//             [-DFLOOR_PARTS [-DFLOOR_DROPS] -include floorfaces.h huevane.res.o] [manifest.o]
 
 #ifndef UNICODE
 #define UNICODE
@@ -16,17 +20,111 @@
 
 #include <windows.h>
 
+#ifdef FLOOR_DROPS
+#include <ole2.h>
+#endif
+
 namespace {
 
 #ifdef FLOOR_PARTS
-HFONT fontFor(const Layout::Control &control)
+// The program's fonts: its proportional face, in bold for the labels, and its fixed-pitch one.
+HFONT makeFont(const wchar_t *face, int height, bool bold)
 {
     LOGFONTW font{};
-    font.lfHeight = -control.fontHeight;
-    font.lfWeight = control.bold ? FW_BOLD : FW_NORMAL;
+    font.lfHeight = -height;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = SHIFTJIS_CHARSET;
-    lstrcpynW(font.lfFaceName, control.face ? control.face : Layout::windowFace, LF_FACESIZE);
+    lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
     return CreateFontIndirectW(&font);
+}
+
+HFONT fonts[3];
+
+HFONT fontFor(const Layout::Control &control)
+{
+    if (control.kind == Layout::Kind::Panel)
+        return fonts[2];
+    return control.bold ? fonts[1] : fonts[0];
+}
+
+// The first row of that kind (and weight), for its text's height.
+int heightOf(Layout::Kind kind, bool bold)
+{
+    for (const Layout::Control &control : Layout::controls) {
+        if (control.kind == kind && control.bold == bold)
+            return control.fontHeight;
+    }
+    return Layout::windowFontHeight;
+}
+
+LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProcW(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT box;
+    GetClientRect(window, &box);
+    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &box, EDGE_ETCHED, BF_RECT);
+    HGDIOBJ previous = SelectObject(dc, fonts[2]);
+    SetBkMode(dc, TRANSPARENT);
+    wchar_t text[16];
+    GetWindowTextW(window, text, 16);
+    DrawTextW(dc, text, -1, &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    EndPaint(window, &paint);
+    return 0;
+}
+#endif
+
+#ifdef FLOOR_DROPS
+constexpr UINT firstPaintedMessage = WM_APP + 1;
+
+class RefusingTarget final : public IDropTarget
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override
+    {
+        if (iid != IID_IUnknown && iid != IID_IDropTarget) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject *, DWORD, POINTL, DWORD *effect) override
+    {
+        *effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD *effect) override
+    {
+        *effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject *, DWORD, POINTL, DWORD *effect) override
+    {
+        *effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
+};
+
+RefusingTarget target;
+
+// ole32 is looked up, not imported, as in huevane.exe: nothing of it before the first frame.
+void takeDrops(HWND window)
+{
+    HMODULE ole = LoadLibraryW(L"ole32.dll");
+    const auto initialize = reinterpret_cast<decltype(&OleInitialize)>(
+        reinterpret_cast<void *>(GetProcAddress(ole, "OleInitialize")));
+    const auto registerDragDrop = reinterpret_cast<decltype(&RegisterDragDrop)>(
+        reinterpret_cast<void *>(GetProcAddress(ole, "RegisterDragDrop")));
+    if (initialize && registerDragDrop && SUCCEEDED(initialize(nullptr)))
+        registerDragDrop(window, &target);
 }
 #endif
 
@@ -49,19 +147,10 @@ void paint(HWND window)
                 Rectangle(dc, box.left, box.top, box.right, box.bottom);
             SelectObject(dc, previous);
             DeleteObject(fill);
-        } else if (control.kind == Layout::Kind::Label || control.kind == Layout::Kind::Panel) {
-            HFONT font = fontFor(control);
-            HGDIOBJ previous = SelectObject(dc, font);
-            if (control.kind == Layout::Kind::Panel)
-                DrawEdge(dc, &box, BDR_RAISEDOUTER, BF_RECT);
-            DrawTextW(dc,
-                      control.text,
-                      -1,
-                      &box,
-                      DT_SINGLELINE | DT_VCENTER
-                          | (control.kind == Layout::Kind::Panel ? DT_CENTER : DT_LEFT));
+        } else if (control.kind == Layout::Kind::Label) {
+            HGDIOBJ previous = SelectObject(dc, fontFor(control));
+            DrawTextW(dc, control.text, -1, &box, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
             SelectObject(dc, previous);
-            DeleteObject(font);
         }
     }
 #endif
@@ -73,6 +162,15 @@ LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_PAINT:
         paint(window);
+#ifdef FLOOR_DROPS
+        static bool painted = false;
+        if (!painted)
+            PostMessageW(window, firstPaintedMessage, 0, 0);
+        painted = true;
+        return 0;
+    case firstPaintedMessage:
+        takeDrops(window);
+#endif
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -92,6 +190,27 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.lpszClassName = L"HuevaneFloor";
+#ifdef FLOOR_PARTS
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance,
+                                                        L"MAINICON",
+                                                        IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON),
+                                                        0));
+    WNDCLASSEXW panelClass{};
+    panelClass.cbSize = sizeof panelClass;
+    panelClass.lpfnWndProc = panelProc;
+    panelClass.hInstance = instance;
+    panelClass.hCursor = windowClass.hCursor;
+    panelClass.lpszClassName = L"HuevaneFloorPanel";
+    if (!RegisterClassExW(&panelClass))
+        return 1;
+    fonts[0] = makeFont(FLOOR_FACE, heightOf(Layout::Kind::Button, false), false);
+    fonts[1] = makeFont(FLOOR_FACE, heightOf(Layout::Kind::Label, true), true);
+    fonts[2] = makeFont(FLOOR_FIXED_FACE, heightOf(Layout::Kind::Panel, false), false);
+#endif
     if (!RegisterClassExW(&windowClass))
         return 1;
 
@@ -116,27 +235,30 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     int id = 100;
     for (const Layout::Control &control : Layout::controls) {
         const bool bar = control.kind == Layout::Kind::ScrollBar;
-        if (!bar && control.kind != Layout::Kind::Button)
+        const bool panel = control.kind == Layout::Kind::Panel;
+        if (!bar && !panel && control.kind != Layout::Kind::Button)
             continue;
-        HWND child
-            = CreateWindowExW(0,
-                              bar ? L"SCROLLBAR" : L"BUTTON",
-                              control.text ? control.text : L"",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | (bar ? SBS_HORZ : BS_PUSHBUTTON),
-                              control.left,
-                              control.top,
-                              control.width,
-                              control.height,
-                              window,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)),
-                              instance,
-                              nullptr);
+        const DWORD kind = bar ? SBS_HORZ : panel ? 0 : WS_TABSTOP | BS_PUSHBUTTON;
+        HWND child = CreateWindowExW(0,
+                                     bar     ? L"SCROLLBAR"
+                                     : panel ? L"HuevaneFloorPanel"
+                                             : L"BUTTON",
+                                     control.text ? control.text : L"",
+                                     WS_CHILD | WS_VISIBLE | kind,
+                                     control.left,
+                                     control.top,
+                                     control.width,
+                                     control.height,
+                                     window,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)),
+                                     instance,
+                                     nullptr);
         if (!child)
             return 1;
         if (bar) {
             SetScrollRange(child, SB_CTL, 0, 255, FALSE);
             SetScrollPos(child, SB_CTL, 255, FALSE);
-        } else {
+        } else if (!panel) {
             SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(control)), FALSE);
         }
     }

@@ -209,28 +209,6 @@ void TForm1::createWindow()
     if (!registerClass(windowClass))
         failStart(Huevane::Messages::cannotRegisterWindowClass);
 
-    WNDCLASSEXW ownerClass{};
-    ownerClass.cbSize = sizeof ownerClass;
-    ownerClass.lpfnWndProc = DefWindowProcW;
-    ownerClass.hInstance = instance();
-    ownerClass.lpszClassName = applicationClass;
-    if (!RegisterClassExW(&ownerClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        failStart(Huevane::Messages::cannotRegisterWindowClass);
-    m_clipboardOwner = CreateWindowExW(0,
-                                       applicationClass,
-                                       Layout::caption,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       HWND_MESSAGE,
-                                       nullptr,
-                                       instance(),
-                                       nullptr);
-    if (!m_clipboardOwner)
-        failStart(Huevane::Messages::cannotCreateWindow);
-
     // Made where it will stay, so that no move or resize follows before it is shown. The text
     // measure that a resolution other than 96 dpi needs comes with the fonts; until then the
     // frame is reckoned at the nominal factor, and placeFrame puts it right.
@@ -599,10 +577,40 @@ void TForm1::setTimerEnabled(int timer, bool enabled)
     (timer == 1 ? m_timer1 : m_timer2).setEnabled(enabled);
 }
 
+// The clipboard is opened in the name of a hidden window, made at the first copy: the start
+// needs none.
+HWND TForm1::clipboardOwner()
+{
+    if (m_clipboardOwner)
+        return m_clipboardOwner;
+    WNDCLASSEXW ownerClass{};
+    ownerClass.cbSize = sizeof ownerClass;
+    ownerClass.lpfnWndProc = DefWindowProcW;
+    ownerClass.hInstance = instance();
+    ownerClass.lpszClassName = applicationClass;
+    if (!RegisterClassExW(&ownerClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        throw Huevane::Failure(Huevane::Messages::cannotRegisterWindowClass);
+    m_clipboardOwner = CreateWindowExW(0,
+                                       applicationClass,
+                                       Layout::caption,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       HWND_MESSAGE,
+                                       nullptr,
+                                       instance(),
+                                       nullptr);
+    if (!m_clipboardOwner)
+        throw Huevane::Failure(Huevane::Messages::cannotCreateWindow);
+    return m_clipboardOwner;
+}
+
 void TForm1::exportCode()
 {
     const std::string code = m_codePanel->caption();
-    Huevane::setClipboardText(m_clipboardOwner, code);
+    Huevane::setClipboardText(clipboardOwner(), code);
     Huevane::trace("copied " + code);
 }
 

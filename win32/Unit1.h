@@ -79,8 +79,9 @@ private:
     Colour::TColor swatchFill(std::string_view swatch) override;
     void setTimerEnabled(int timer, bool enabled) override;
     void exportCode() override;
+    HWND clipboardOwner();
 
-    HWND m_clipboardOwner = nullptr; // hidden: the clipboard is opened in its name
+    HWND m_clipboardOwner = nullptr; // hidden, made at the first copy
     Scale m_scale;
     FontCache m_fonts;
     std::vector<std::unique_ptr<TControl>> m_controls; // creation order

@@ -78,7 +78,8 @@ void TControl::applyScale(const Scale &scale, HFONT font)
     m_box = scale.rect(l.left, l.top, l.width, l.height);
     place(m_box);
     SendMessageW(m_handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    InvalidateRect(m_handle, nullptr, TRUE);
+    if (IsWindowVisible(m_handle))
+        InvalidateRect(m_handle, nullptr, TRUE);
 }
 
 void TControl::traceFocus() const { Huevane::trace(std::string("focus ") + m_layout.name); }
@@ -150,7 +151,13 @@ void TGraphicControl::applyScale(const Scale &scale, HFONT font)
     invalidate();
 }
 
-void TGraphicControl::invalidate() const { InvalidateRect(m_parent, &m_box, FALSE); }
+// A window not yet shown is painted whole when it is: under Wine each invalidation is a request
+// to the server, some fifty of them while the window is built.
+void TGraphicControl::invalidate() const
+{
+    if (IsWindowVisible(m_parent))
+        InvalidateRect(m_parent, &m_box, FALSE);
+}
 
 // --- TShape ------------------------------------------------------------------------------------
 

@@ -15,38 +15,39 @@ struct Resolved
     BYTE charSet = DEFAULT_CHARSET;
 };
 
-// Asks the font mapper for the face once and looks at what it picked: far cheaper than listing
-// the installed families, which walks every font the system has. Japanese text first; a face
-// without Japanese glyphs loses to one that has them under that request, so it is asked for again
-// without a character set before it counts as missing.
+int CALLBACK noteListed(const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM listed)
+{
+    *reinterpret_cast<bool *>(listed) = true;
+    return 0; // one is enough
+}
+
+// Asks the system's list of that one family, Japanese text first, then any character set.
+// Selecting a font to see what the mapper picked would load a face for every missing candidate:
+// the mapper's stand-in, a file of its own (about 0.5 MB and a millisecond under Wine), never
+// drawn. Only an installed family is listed: a substitute name (FontSubstitutes) is not, as the
+// mapper would not give it by that name either.
 bool probe(const std::wstring &face, Resolved &result)
 {
     if (face.size() >= LF_FACESIZE)
         return false;
-    HDC screen = GetDC(nullptr);
+    // A memory device context has the screen's fonts and, unlike the screen's own, costs Wine no
+    // request to its server.
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return false;
     bool found = false;
     for (const BYTE charSet : {BYTE(SHIFTJIS_CHARSET), BYTE(DEFAULT_CHARSET)}) {
         LOGFONTW query{};
         query.lfCharSet = charSet;
         face.copy(query.lfFaceName, face.size());
-        HFONT font = CreateFontIndirectW(&query);
-        if (!font)
-            continue;
-        HGDIOBJ previous = SelectObject(screen, font);
-        wchar_t selected[LF_FACESIZE] = {};
-        const int length = GetTextFaceW(screen, LF_FACESIZE, selected);
-        const int selectedCharSet = GetTextCharset(screen);
-        SelectObject(screen, previous);
-        DeleteObject(font);
-        if (length > 0 && lstrcmpiW(selected, face.c_str()) == 0) {
+        EnumFontFamiliesExW(dc, &query, noteListed, reinterpret_cast<LPARAM>(&found), 0);
+        if (found) {
             result.face = face;
-            result.charSet = selectedCharSet == SHIFTJIS_CHARSET ? BYTE(SHIFTJIS_CHARSET)
-                                                                 : BYTE(DEFAULT_CHARSET);
-            found = true;
+            result.charSet = charSet;
             break;
         }
     }
-    ReleaseDC(nullptr, screen);
+    DeleteDC(dc);
     return found;
 }
 

@@ -31,7 +31,7 @@ start_server() {
     rm -f "$WORK/in" "$WORK/server.out"
     mkfifo "$WORK/in"
     wine "$FAIRSERVER" "$1" <"$WORK/in" >"$WORK/server.out" 2>/dev/null &
-    WIN_PIDS+=("$!")
+    adopt "$!"
     exec 8>"$WORK/in"
     serving() { grep -q serving "$WORK/server.out"; }
     wait_for "fairserver $1 to serve" serving
@@ -43,7 +43,7 @@ stop_server() {
         close_app
     else
         exec 8>&-
-        local pid=${WIN_PIDS[-1]}
+        local pid=${HARNESS_PIDS[-1]}
         gone() { ! kill -0 "$pid" 2>/dev/null; }
         wait_for "fairserver $1 to end" gone
     fi

@@ -83,7 +83,7 @@ wait_for "the client area to be the picture it is on X11" as_on_x11
 ok "the client area is the same picture, pixel for pixel, as on X11"
 
 check "Enter at start copies #FFFFFF"
-wl_keys -k Return
+wl_keys Return
 expect_wl_clip "#FFFFFF" "Enter on the focused Clipboard"
 ok "wl-paste gives #FFFFFF"
 
@@ -92,7 +92,8 @@ wl_shoot
 slider_look=$(client_region 221 16 228 20)
 # The window is active only while a keyboard exists: wtype's goes when it ends, so this one
 # stays until the mark has been seen.
-spawn timeout -k 5 60 wtype -s "${E2E_WTYPE_SETTLE:-300}" -k Tab -s 60000
+keys_wtype Tab
+spawn timeout -k 5 60 wtype -s "${E2E_WTYPE_SETTLE:-300}" "${WTYPE_ARGS[@]}" -s 60000
 typist=$!
 marked() {
     wl_shoot
@@ -100,7 +101,7 @@ marked() {
 }
 wait_for "the red slider to show the focus" marked
 stop_pid "$typist" "the holding wtype"
-wl_keys -k Left -k Left -k Left -M shift -k Tab -m shift -k Return
+wl_keys Left Left Left shift+Tab Return
 expect_wl_clip "#FCFFFF" "Tab, Left x3, Shift+Tab, Enter"
 wl_shoot
 [[ "$(preview_code)" == "#FCFFFF" ]] || fail "the preview shows $(preview_code)"
@@ -130,7 +131,7 @@ ok "the keeper is gone"
 
 check "SIGTERM: status 0, the code still on the clipboard"
 start_wayland_app
-wl_keys -k Tab -k Left -k Tab -k Left -k Left -M shift -k Tab -k Tab -m shift -k Return
+wl_keys Tab Left Tab Left Left shift+Tab shift+Tab Return
 expect_wl_clip "#FEFDFF" "the code before SIGTERM"
 close_and_expect_exit TERM
 expect_wl_clip "#FEFDFF" "after SIGTERM"

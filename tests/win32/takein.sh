@@ -76,7 +76,7 @@ check "an owner that never renders: the paste gives up, and the window keeps wor
 mkfifo "$WORK/delay"
 : >"$WORK/delay.out"
 wine "$HELPER" delay <"$WORK/delay" >"$WORK/delay.out" 2>/dev/null &
-WIN_PIDS+=("$!")
+adopt "$!"
 exec 8>"$WORK/delay"
 wait_for "the helper to promise its text" grep -q delayed "$WORK/delay.out"
 mark
@@ -106,7 +106,7 @@ drop() {
     mkfifo "$WORK/drag"
     : >"$WORK/drag.out"
     wine "$HELPER" drag "$1" <"$WORK/drag" >"$WORK/drag.out" 2>/dev/null &
-    WIN_PIDS+=("$!")
+    adopt "$!"
     exec 7>"$WORK/drag"
     wait_for "the helper's drag window" grep -q ready "$WORK/drag.out"
     mark

@@ -201,6 +201,20 @@ wait_trace "focus Button1"
 since_mark | grep -E '^(refresh|timer)' && fail "the left release did more (above)"
 ok "stopped by the right release; the left release changed nothing"
 
+check "a key typed while Dark is held lets the ramp go on: no release that no user made"
+mark
+press 284 114 1
+wait_trace "timer 1 on"
+key ctrl+v
+wait_trace "paste asked"
+mark
+ramp_on() { since_mark | grep -q '^refresh'; }
+wait_for "the ramp to step on after Ctrl+V" ramp_on
+since_mark | grep -x 'timer 1 off' && fail "the key let go of the held button (above)"
+release 1
+wait_trace "timer 1 off"
+ok "Ctrl+V reached the window with the button held, and the ramp stepped on until the release"
+
 check "minimising and restoring keeps the colour, the code and the focus"
 mark
 key Tab Tab

@@ -235,6 +235,18 @@ close_app() {
     [[ "$APP_STATUS" == 0 ]] || fail "huevane.exe ended with status $APP_STATUS, expected 0"
 }
 
+# still_works [X Y]: the closing row of a script that changed the window's surroundings: a press
+# on Shape4 (at X Y of the client area, its place at 96 DPI unless told) paints its green, and
+# Alt+F4 ends the program with status 0.
+still_works() {
+    check "the window still works: a swatch press and Alt+F4"
+    mark
+    click "${1:-144}" "${2:-192}" 1
+    wait_trace "paint code #008000"
+    close_app
+    ok "Shape4 gave #008000; status 0"
+}
+
 # Mouse on a point of the client area. click X Y [BUTTON]; press/release X Y [BUTTON]. The X
 # server takes the motion and the button in order, so there is nothing to wait for between
 # them (`mousemove --sync` to where the pointer already is waits for a motion that never comes).

@@ -213,6 +213,9 @@ wait_for "the ramp to step on after Ctrl+V" ramp_on
 since_mark | grep -x 'timer 1 off' && fail "the key let go of the held button (above)"
 release 1
 wait_trace "timer 1 off"
+mark
+key Tab
+wait_trace "focus Button1"
 ok "Ctrl+V reached the window with the button held, and the ramp stepped on until the release"
 
 check "minimising and restoring keeps the colour, the code and the focus"

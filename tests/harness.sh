@@ -98,21 +98,27 @@ process_name() {
     printf '%s\n' "${name:-process}"
 }
 
+# ended_by DEADLINE PID: waits until the process has ended (or its pid is another's), at the
+# most until DEADLINE (in $SECONDS); false when it still runs then.
+ended_by() {
+    while still_ours "$2" && pid_running "$2"; do
+        ((SECONDS < $1)) || return 1
+        sleep 0.1
+    done
+}
+
 # stop_pid PID WHAT [SECONDS]: ends a process this script started and reaps it: SIGTERM, then
 # SIGKILL when it has not ended within SECONDS (5 unless told). A program whose main loop has
-# hung never runs its SIGTERM handler, and a bare wait on it would never return.
+# hung never runs its SIGTERM handler, and a bare wait on it would never return; one that
+# outlives even SIGKILL is left unreaped rather than waited on, and said so (status 1).
 stop_pid() {
-    local pid=$1 what=$2 limit=${3:-5} deadline
+    local pid=$1 what=$2 limit=${3:-5}
     kill -TERM "$pid" 2>/dev/null
-    deadline=$((SECONDS + limit))
-    while pid_running "$pid" && ((SECONDS < deadline)); do sleep 0.1; done
-    if pid_running "$pid"; then
+    if ! ended_by $((SECONDS + limit)) "$pid"; then
         printf 'note: %s (pid %s) did not end within %ss of SIGTERM; killing it\n' \
             "$what" "$pid" "$limit"
         kill -KILL "$pid" 2>/dev/null
-        deadline=$((SECONDS + limit))
-        while pid_running "$pid" && ((SECONDS < deadline)); do sleep 0.1; done
-        if pid_running "$pid"; then
+        if ! ended_by $((SECONDS + limit)) "$pid"; then
             printf 'note: %s (pid %s) is still there %ss after SIGKILL; left behind\n' \
                 "$what" "$pid" "$limit"
             return 1
@@ -128,10 +134,8 @@ spawn() {
     adopt "$!"
 }
 
-# stop_spawned [SECONDS]: ends every process spawn and adopt remembered, the last first:
-# SIGTERM, SIGKILL to those still there after SECONDS (5 unless told), then reaps them. A
-# program whose main loop has hung never runs its SIGTERM handler, and a bare wait on it would
-# never return; one that outlives even SIGKILL is left unreaped rather than waited on.
+# stop_spawned [SECONDS]: stop_pid for every process spawn and adopt remembered, all at once
+# (the last first), so that SECONDS (5 unless told) bounds each step for all of them together.
 stop_spawned() {
     local limit=${1:-5} i pid deadline
     for ((i = ${#HARNESS_PIDS[@]} - 1; i >= 0; i--)); do
@@ -139,21 +143,18 @@ stop_spawned() {
     done
     deadline=$((SECONDS + limit))
     for pid in "${HARNESS_PIDS[@]}"; do
-        while still_ours "$pid" && pid_running "$pid" && ((SECONDS < deadline)); do
-            sleep 0.1
-        done
-        if still_ours "$pid" && pid_running "$pid"; then
-            printf 'note: %s (pid %s) did not end within %ss of SIGTERM; killing it\n' \
-                "$(process_name "$pid")" "$pid" "$limit"
-            kill -9 "$pid" 2>/dev/null
-        fi
+        ended_by "$deadline" "$pid" && continue
+        printf 'note: %s (pid %s) did not end within %ss of SIGTERM; killing it\n' \
+            "$(process_name "$pid")" "$pid" "$limit"
+        kill -9 "$pid" 2>/dev/null
     done
     deadline=$((SECONDS + limit))
     for pid in "${HARNESS_PIDS[@]}"; do
-        while still_ours "$pid" && pid_running "$pid" && ((SECONDS < deadline)); do
-            sleep 0.1
-        done
-        still_ours "$pid" && pid_running "$pid" && continue
+        if ! ended_by "$deadline" "$pid"; then
+            printf 'note: %s (pid %s) is still there %ss after SIGKILL; left behind\n' \
+                "$(process_name "$pid")" "$pid" "$limit"
+            continue
+        fi
         wait "$pid" 2>/dev/null
     done
     HARNESS_PIDS=()

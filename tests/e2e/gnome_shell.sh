@@ -71,9 +71,7 @@ for row in "${cases[@]}"; do
     expect_quiet_trace
     [[ -z "$(wayland_keeper_pids)" ]] || fail "a wl-copy was left waiting: $(wayland_keeper_pids)"
     ok "closed in ${CLOSING_MS} ms; xclip and wl-paste give $code; stderr clean"
-    for pid in $(processes_in "DISPLAY=$xwayland_display" --any-arguments huevane-keeper); do
-        kill "$pid" 2>/dev/null
-    done
+    end_keepers "$xwayland_display"
 done
 
 check "wayland client: the window's own title bar, without maximise"

@@ -20,10 +20,6 @@ kwin_pid=$KWIN_PID
 adopt "$KWIN_SESSION_PID"
 say "KWin (pid $kwin_pid) on $WAYLAND_DISPLAY, Xwayland $DISPLAY"
 
-our_keepers() {
-    keeper_pids
-    wayland_keeper_pids
-}
 # code keys close: one row a case.
 cases=(
     "#FFFFFF Return TERM"
@@ -53,7 +49,7 @@ for row in "${cases[@]}"; do
     wait_for "the X clipboard to hold $code after SIGTERM" x_clip "$code"
     expect_quiet "$WORK/app.err"
     ok "closed in ${CLOSING_MS} ms; wl-paste and xclip give $code; stderr clean"
-    for pid in $(our_keepers); do kill "$pid" 2>/dev/null; done
+    end_keepers "$DISPLAY"
 done
 
 say "PASS"

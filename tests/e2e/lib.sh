@@ -174,6 +174,20 @@ wayland_processes() { processes_in "WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}" "$@"; 
 # The program's Wayland keeper: the wl-copy it leaves serving its last code after it has ended.
 wayland_keeper_pids() { wayland_processes wl-copy --type 'text/plain;charset=utf-8'; }
 
+# keepers_on X_DISPLAY: the program's keepers on a compositor: its X keeper on the compositor's
+# Xwayland and its Wayland keeper.
+keepers_on() {
+    processes_in "DISPLAY=$1" --any-arguments huevane-keeper
+    wayland_keeper_pids
+}
+# end_keepers X_DISPLAY: ends them, so that the next case starts with none.
+end_keepers() {
+    local pid
+    for pid in $(keepers_on "$1"); do
+        kill "$pid" 2>/dev/null
+    done
+}
+
 e2e_cleanup() {
     local status=$? pid
     trap - EXIT HUP INT PIPE TERM
@@ -410,11 +424,12 @@ client_region() {
         md5sum | cut -d' ' -f1
 }
 
-# wait_client_pixel X Y "R G B" DESCRIPTION: grabs until the pixel shows the colour.
+# wait_client_pixel X Y "R G B" DESCRIPTION: grabs until the pixel shows the colour; by
+# E2E_SHOOT when set (wl_shoot on a Wayland compositor), by shoot otherwise.
 wait_client_pixel() {
     local x=$1 y=$2 want=$3 what=$4 got deadline=$((SECONDS + E2E_DEADLINE))
     while :; do
-        shoot
+        "${E2E_SHOOT:-shoot}"
         got=$(client_pixel "$x" "$y")
         [[ "$got" == "$want" ]] && return 0
         ((SECONDS < deadline)) || fail "$what: pixel ($x,$y) is rgb($got), expected rgb($want)"
@@ -644,6 +659,18 @@ CONFIG
 }
 
 sway_msg() { timeout -k 5 10 swaymsg "$@" 2>>"$WORK/swaymsg.log"; }
+
+# close_on_sway kill|TERM: closes the program's window as sway does (`swaymsg kill`), or ends it
+# by SIGTERM, expects status 0, and sets CLOSING_MS to the time until it had ended.
+close_on_sway() {
+    local started=$EPOCHREALTIME
+    case $1 in
+    kill) sway_msg "[pid=$APP_PID] kill" >/dev/null || fail "swaymsg kill failed" ;;
+    TERM) kill -TERM "$APP_PID" ;;
+    esac
+    expect_exit 0 "$E2E_DEADLINE"
+    CLOSING_MS=$(ms_since "$started")
+}
 
 # The program's window in sway's tree, as JSON; empty while there is none.
 sway_window() {

@@ -183,9 +183,7 @@ wait_for "the preview to show $desktop" preview_is "$desktop"
 clipboard_is "$desktop"
 ok "the picker took $desktop after $ATTEMPTS click(s); the preview shows it, wl-paste gives it"
 term_and_time
-for pid in $(processes_in "DISPLAY=$xwayland_display" --any-arguments huevane-keeper); do
-    kill "$pid" 2>/dev/null
-done
+end_keepers "$xwayland_display"
 
 FOCUSED=true
 check "wayland client at scale 2: the own title bar beside a GTK window's header bar"

@@ -57,29 +57,8 @@ app_windows() {
          | length'
 }
 windows_are() { [[ "$(app_windows)" == "$1" ]]; }
-wait_preview() {
-    local want=$1 what=$2 got deadline=$((SECONDS + E2E_DEADLINE))
-    while :; do
-        wl_shoot
-        got=$(client_pixel $PREVIEW_INSIDE)
-        [[ "$got" == "$want" ]] && return 0
-        ((SECONDS < deadline)) || fail "$what: the preview is rgb($got), expected rgb($want)"
-        sleep 0.1
-    done
-}
+wait_preview() { E2E_SHOOT=wl_shoot wait_client_pixel $PREVIEW_INSIDE "$1" "$2: the preview"; }
 slurp_runs() { [[ "$(grep -c . "$WORK/slurp.log")" == "$1" ]]; }
-close_app() {
-    local started=$EPOCHREALTIME
-    sway_msg "[pid=$APP_PID] kill" >/dev/null || fail "swaymsg kill failed"
-    expect_exit 0 "$E2E_DEADLINE"
-    CLOSING_MS=$(ms_since "$started")
-}
-no_keepers() {
-    for pid in $(wayland_keeper_pids) $(processes_in "DISPLAY=$XWAYLAND_DISPLAY" --any-arguments \
-        huevane-keeper); do
-        kill "$pid" 2>/dev/null
-    done
-}
 start_client() {
     if [[ $1 == x11 ]]; then
         DISPLAY=$XWAYLAND_DISPLAY QT_QPA_PLATFORM=xcb start_wayland_app
@@ -116,10 +95,10 @@ for row in "${picks[@]}"; do
         x_side="; xclip gives it too"
     fi
     grep -qx 'slurp -p' "$WORK/slurp.log" || fail "the portal ran slurp as $(tail -n 1 "$WORK/slurp.log")"
-    close_app
+    close_on_sway kill
     expect_quiet "$WORK/app.err"
     ok "the preview shows $code; wl-paste gives it$x_side; stderr clean"
-    no_keepers
+    end_keepers "$XWAYLAND_DISPLAY"
 done
 
 check "wayland client: Ctrl+V takes a code in, and text that is no code changes nothing"
@@ -144,9 +123,9 @@ for row in "${pastes[@]}"; do
     wl_shoot
     [[ "$(preview_code)" == "$code" ]] || fail "after pasting '$text' the preview shows $(preview_code)"
 done
-close_app
+close_on_sway kill
 ok "each accepted form gives its code, and refused text leaves the colour as it was"
-no_keepers
+end_keepers "$XWAYLAND_DISPLAY"
 
 # The stand-in portal on a bus of its own that starts nothing, told how to answer.
 standin_bus=0
@@ -172,7 +151,7 @@ wait_for "the portal to be asked again" picks_asked 2
 wl_keys Return
 expect_wl_clip "#FEFFFF" "\"Clipboard\" after the cancels"
 windows_are 1 || fail "a cancel opened a window: $(app_windows) windows"
-close_app
+close_on_sway kill
 expect_quiet "$WORK/app.err"
 ok "the code stays #FEFFFF, no report, stderr clean"
 
@@ -188,7 +167,7 @@ for attempt in 1 2; do
 done
 wl_keys Return
 expect_wl_clip "#FFFFFF" "\"Clipboard\" after the failed picks"
-close_app
+close_on_sway kill
 ok "two picks, two reports, the code still #FFFFFF"
 
 check "wayland client, a portal that never answers: responsive, Ctrl+P ignored, closed at once"
@@ -200,7 +179,7 @@ wl_keys Tab Left Left ctrl+p shift+Tab Return
 wait_preview "253 255 255" "the red slider stepped during the pick"
 expect_wl_clip "#FDFFFF" "\"Clipboard\" during the pick"
 picks_asked 1 || fail "the second Ctrl+P asked the portal again: $(cat "$STANDIN_LOG")"
-close_app
+close_on_sway kill
 ok "the window painted and copied #FDFFFF, the portal was asked once; closed in ${CLOSING_MS} ms"
 
 check "x11 client, a portal that never answers: a held \"Dark\" ramps, closed at once"
@@ -224,8 +203,8 @@ stepped() {
 wait_for "the preview to step down while \"Dark\" is held" stepped
 DISPLAY=$XWAYLAND_DISPLAY xdotool mouseup 1
 picks_asked 1 || fail "the second Ctrl+P asked the portal again: $(cat "$STANDIN_LOG")"
-close_app
+close_on_sway kill
 ok "the ramp ran during the pick, the portal was asked once; closed in ${CLOSING_MS} ms"
-no_keepers
+end_keepers "$XWAYLAND_DISPLAY"
 
 say "PASS"

@@ -11,12 +11,6 @@ e2e_begin "${1:-}"
 need_qt_wayland
 start_sway 1 force
 
-no_keepers() {
-    for pid in $(wayland_keeper_pids) $(processes_in "DISPLAY=$XWAYLAND_DISPLAY" --any-arguments \
-        huevane-keeper); do
-        kill "$pid" 2>/dev/null
-    done
-}
 
 # client close code keys: one row a case.
 cases=(
@@ -36,13 +30,7 @@ for row in "${cases[@]}"; do
     # shellcheck disable=SC2086
     wl_keys $keys
     expect_wl_clip "$code" "before the close"
-    started=$EPOCHREALTIME
-    case $close in
-    kill) sway_msg "[pid=$APP_PID] kill" >/dev/null || fail "swaymsg kill failed" ;;
-    TERM) kill -TERM "$APP_PID" ;;
-    esac
-    expect_exit 0 "$E2E_DEADLINE"
-    CLOSING_MS=$(ms_since "$started")
+    close_on_sway "$close"
     expect_wl_clip "$code" "after the close, on the Wayland side"
     # An X client leaves the code with our keeper, which serves every X program. A native one
     # leaves it with sway's bridge, which X programs read only while an X window has the focus.
@@ -54,7 +42,7 @@ for row in "${cases[@]}"; do
     fi
     expect_quiet "$WORK/app.err"
     ok "closed in ${CLOSING_MS} ms; wl-paste gives $code; X side: $x_side; stderr clean"
-    no_keepers
+    end_keepers "$XWAYLAND_DISPLAY"
 done
 
 # A wl-copy that reads the code and exits 0 without ever taking the clipboard (a broken wrapper,
@@ -84,7 +72,7 @@ for client in wayland x11; do
         [[ $lines == 1 ]] || fail "expected one line on the lost code, stderr: $(cat "$WORK/app.err")"
     fi
     ok "closed in ${CLOSING_MS} ms; stderr: $(tr '\n' ' ' <"$WORK/app.err")"
-    no_keepers
+    end_keepers "$XWAYLAND_DISPLAY"
 done
 
 say "PASS"

@@ -205,12 +205,13 @@ check "a key typed while Dark is held lets the ramp go on: no release that no us
 mark
 press 284 114 1
 wait_trace "timer 1 on"
-key ctrl+v
-wait_trace "paste asked"
 mark
-ramp_on() { since_mark | grep -q '^refresh'; }
-wait_for "the ramp to step on after Ctrl+V" ramp_on
-since_mark | grep -x 'timer 1 off' && fail "the key let go of the held button (above)"
+key ctrl+v
+ramp_on() {
+    since_mark | grep -qx 'timer 1 off' && fail "the key let go of the held button: the ramp ended"
+    since_mark | sed -n '/^paste asked$/,$p' | grep -q '^refresh'
+}
+wait_for "Ctrl+V to reach the window, and the ramp to step on after it" ramp_on
 release 1
 wait_trace "timer 1 off"
 mark

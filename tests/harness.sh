@@ -161,6 +161,17 @@ stop_spawned() {
     HARNESS_STARTED=()
 }
 
+# app_exited: the program a script started as APP_PID has ended; APP_STATUS is then its exit
+# status (bash keeps a reaped child's status for wait).
+APP_STATUS=
+app_exited() {
+    [[ -n "$APP_STATUS" ]] && return 0
+    pid_running "$APP_PID" && return 1
+    wait "$APP_PID" 2>/dev/null
+    APP_STATUS=$?
+    return 0
+}
+
 # --- Waits and time ------------------------------------------------------------------------
 # Every wait polls a condition against a deadline and, when the deadline passes, fails saying
 # what it waited for. The sourcing script may set

@@ -290,19 +290,7 @@ frame_of() {
     done
 }
 
-# APP_STATUS is set once the program has ended (bash keeps a reaped child's status for wait).
-APP_STATUS=
-app_exited() {
-    local state
-    [[ -n "$APP_STATUS" ]] && return 0
-    state=$(awk '{print $3}' "/proc/$APP_PID/stat" 2>/dev/null)
-    if [[ -z "$state" || "$state" == Z ]]; then
-        wait "$APP_PID" 2>/dev/null
-        APP_STATUS=$?
-        return 0
-    fi
-    return 1
-}
+# app_exited (APP_PID, APP_STATUS) is tests/harness.sh's.
 
 # Closes the window the way a user does: Alt+F4, which openbox turns into WM_DELETE_WINDOW.
 # CLOSE_PRESSED_AT holds $EPOCHREALTIME of the press the window took.

@@ -161,13 +161,6 @@ since_mark() { trace_lines | tail -n +$((MARK + 1)); }
 traced_since_mark() { since_mark | grep -qxF "$1"; }
 wait_trace() { wait_for "huevane to trace '$1'" traced_since_mark "$1"; }
 
-app_exited() {
-    [[ -n "$APP_STATUS" ]] && return 0
-    kill -0 "$APP_PID" 2>/dev/null && return 1
-    wait "$APP_PID" 2>/dev/null
-    APP_STATUS=$?
-    return 0
-}
 
 # start_app: huevane.exe with its trace, until its window is mapped and active. Sets APP_PID,
 # APP_WIN (the X window of the client area), CLIENT_X and CLIENT_Y.

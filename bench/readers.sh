@@ -28,13 +28,7 @@ start_server() {
         CLASS=HuevaneTForm1
         return
     fi
-    rm -f "$WORK/in" "$WORK/server.out"
-    mkfifo "$WORK/in"
-    wine "$FAIRSERVER" "$1" <"$WORK/in" >"$WORK/server.out" 2>/dev/null &
-    adopt "$!"
-    exec 8>"$WORK/in"
-    serving() { grep -q serving "$WORK/server.out"; }
-    wait_for "fairserver $1 to serve" serving
+    start_held 8 server serving "fairserver $1 to serve" "$FAIRSERVER" "$1"
     CLASS=HuevaneFairServer
 }
 

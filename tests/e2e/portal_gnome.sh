@@ -127,20 +127,26 @@ clipboard_is() {
     wait_for "wl-paste to give $1" wl_clip_gnome "$1"
 }
 
+# pick_desktop: Ctrl+P, then a click on the desktop at (SPOT_X,SPOT_Y): the portal answers its
+# colour, the preview shows it and "Clipboard" copies it.
+pick_desktop() {
+    ask_pick
+    until_answer "a click on the desktop" \
+        remote --pointer "${MONITOR_W}x${MONITOR_H}" "$SPOT_X,$SPOT_Y" click
+    [[ $(last_answer) == "$desktop" ]] ||
+        fail "the portal answered $(last_answer), the desktop is $desktop"
+    wait_for "the preview to show $desktop" preview_is "$desktop"
+    clipboard_is "$desktop"
+    ok "the picker took $desktop after $ATTEMPTS click(s); the preview shows it, wl-paste gives it"
+}
+
 check "wayland client: Ctrl+P opens the shell's picker, a click on the desktop takes its colour"
 start_native
 readonly SPOT_X=$((MONITOR_W - 80)) SPOT_Y=$((MONITOR_H - 80))
 desktop=$(pixel_at $SPOT_X $SPOT_Y)
 [[ $(pixel_at $((ox + 100)) $((oy + 88))) == "#FFFFFF" ]] ||
     fail "the preview is not white at start"
-ask_pick
-until_answer "a click on the desktop" \
-    remote --pointer "${MONITOR_W}x${MONITOR_H}" "$SPOT_X,$SPOT_Y" click
-[[ $(last_answer) == "$desktop" ]] ||
-    fail "the portal answered $(last_answer), the desktop is $desktop"
-wait_for "the preview to show $desktop" preview_is "$desktop"
-clipboard_is "$desktop"
-ok "the picker took $desktop after $ATTEMPTS click(s); the preview shows it, wl-paste gives it"
+pick_desktop
 
 check "wayland client: Esc in the shell's picker cancels, and nothing changes"
 toplevels_before=$(toplevels)
@@ -174,14 +180,7 @@ wait_for "huevane's X window on a screenshot" x_shown
     fail "the preview is not white at start"
 # The clipboard still holds the colour the last program picked: white first, then the pick.
 clipboard_is "#FFFFFF"
-ask_pick
-until_answer "a click on the desktop" \
-    remote --pointer "${MONITOR_W}x${MONITOR_H}" "$SPOT_X,$SPOT_Y" click
-[[ $(last_answer) == "$desktop" ]] ||
-    fail "the portal answered $(last_answer), the desktop is $desktop"
-wait_for "the preview to show $desktop" preview_is "$desktop"
-clipboard_is "$desktop"
-ok "the picker took $desktop after $ATTEMPTS click(s); the preview shows it, wl-paste gives it"
+pick_desktop
 term_and_time
 end_keepers "$xwayland_display"
 

@@ -55,12 +55,7 @@ ok "the left click copied #808000; nothing else copied"
 check "held open by another program: the report, and the clipboard keeps what it had"
 printf 'from another program' | xclip -selection clipboard -i
 wait_for "the other program's text" x_clip "from another program"
-mkfifo "$WORK/hold"
-: >"$WORK/hold.out"
-wine "$HELPER" hold <"$WORK/hold" >"$WORK/hold.out" 2>/dev/null &
-adopt "$!"
-exec 8>"$WORK/hold"
-wait_for "the helper to hold the clipboard" grep -q held "$WORK/hold.out"
+start_held 8 hold held "the helper to hold the clipboard" "$HELPER" hold
 mark
 click 392 146 1
 wait_trace report

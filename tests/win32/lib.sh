@@ -256,6 +256,25 @@ painted_code() { trace_lines | sed -n 's/^paint code //p' | tail -n 1; }
 # The control that took the focus last.
 focused() { trace_lines | sed -n 's/^focus //p' | tail -n 1; }
 
+# start_held FD NAME WORD WHAT PROGRAM ARGS...: starts the Win32 PROGRAM with its input a pipe
+# this shell holds open on FD (7 or 8), so that it runs until `exec FD>&-`, and waits for WHAT:
+# its output, in $WORK/NAME.out, to hold WORD.
+start_held() {
+    local fd=$1 name=$2 word=$3 what=$4
+    shift 4
+    rm -f "$WORK/$name" "$WORK/$name.out"
+    mkfifo "$WORK/$name"
+    : >"$WORK/$name.out"
+    wine "$@" <"$WORK/$name" >"$WORK/$name.out" 2>/dev/null &
+    adopt "$!"
+    case $fd in
+    7) exec 7>"$WORK/$name" ;;
+    8) exec 8>"$WORK/$name" ;;
+    *) fail "start_held: no descriptor $fd" ;;
+    esac
+    wait_for "$what" grep -q "$word" "$WORK/$name.out"
+}
+
 # --- The failure report ----------------------------------------------------------------------
 
 # True once the report's box is up; its lines (caption, text, icon, buttons, owner) are in

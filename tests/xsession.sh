@@ -73,3 +73,13 @@ xsession_start() {
     }
     wait_for "openbox to manage $DISPLAY" xsession_managed
 }
+
+# window_origin WINDOW: "X Y", the absolute position of the window's top-left corner.
+window_origin() {
+    xwininfo -id "$1" |
+        awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
+}
+# window_size WINDOW: "WxH".
+window_size() {
+    xwininfo -id "$1" 2>/dev/null | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w "x" h}'
+}

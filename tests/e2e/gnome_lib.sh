@@ -39,6 +39,12 @@ shell_state() {
     printf '; GNOME Shell has ended: %s' "$(tail -n 8 "$WORK/gnome-shell.log")"
 }
 
+gnome_name_free() {
+    [[ "$(timeout -k 5 10 gdbus call --session --dest org.freedesktop.DBus \
+        --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner \
+        org.gnome.Shell 2>>"$WORK/gdbus.log")" == "(false,)" ]]
+}
+
 # gnome_start WxH: the shell on a virtual monitor of that size, once it answers on its session
 # bus; WAYLAND_DISPLAY names it, shell_pid is its process. The shell's own start, which a
 # loaded machine slows most, has three times the usual bound. One that ends, or has not
@@ -73,6 +79,9 @@ $(tail -n 1 "$WORK/gdbus.log" 2>/dev/null); its log: $(tail -n 2 "$WORK/gnome-sh
             # A hung shell's SIGTERM handler runs in the main loop that has hung.
             stop_pid "$shell_pid" "the hung GNOME Shell"
             restarted "GNOME Shell" "$why"
+            # The bus frees the shell's name only once it has seen the connection go; a shell
+            # started before that refuses to run beside it.
+            wait_for "the session bus to free the name org.gnome.Shell" gnome_name_free
             gnome_spawn
             deadline=$((SECONDS + 3 * E2E_DEADLINE))
         fi

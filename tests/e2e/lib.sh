@@ -265,14 +265,6 @@ start_app() {
 
 is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$APP_WIN" ]]; }
 
-# Absolute position of a window's top-left corner on the screen.
-window_origin() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
-}
-
-window_size() {
-    xwininfo -id "$1" | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w "x" h}'
-}
 
 # Sets APP_FRAME to the window manager's frame: the ancestor of the client window that is a
 # child of the root.

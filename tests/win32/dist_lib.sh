@@ -96,8 +96,7 @@ wait_window() {
         kill -0 "$pid" 2>/dev/null || fail "the program (pid $pid) ended before showing its window"
         for id in $(xdotool search --onlyvisible --name '^Huevane$' 2>/dev/null || true); do
             [[ $(xdotool getwindowpid "$id" 2>/dev/null || true) == "$pid" ]] || continue
-            size=$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 }
-                                             END { print w "x" h }')
+            size=$(window_size "$id")
             [[ $size == 458x240 ]] ||
                 fail "the window of pid $pid is $size, not 458x240 (a failure report?)"
             echo "$id"

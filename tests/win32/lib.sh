@@ -188,8 +188,7 @@ start_app() {
             "$(xdotool getwindowfocus -f 2>/dev/null)" == "$APP_WIN" ]]
     }
     wait_for "openbox to give the window the focus" is_active
-    read -r CLIENT_X CLIENT_Y < <(xwininfo -id "$APP_WIN" |
-        awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+    read -r CLIENT_X CLIENT_Y < <(window_origin "$APP_WIN")
     keyboard_ready
     START_MS=$(ms_since "$started")
     mark

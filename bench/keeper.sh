@@ -10,17 +10,13 @@ source_dir=$(dirname "$here")
 clients=${1:-8}
 count=${2:-1000000}
 build=${BENCH_BUILD_DIR:-$source_dir/build/bench}
-fail() {
-    echo "bench: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/harness.sh
+source "$source_dir/tests/harness.sh"
+HARNESS_TAG=bench HARNESS_DEPS="build bench"
 # shellcheck source=tests/xsession.sh
 source "$source_dir/tests/xsession.sh"
 
-for tool in Xvfb xprop cmake ninja; do
-    command -v "$tool" >/dev/null ||
-        { echo "bench: $tool is missing (scripts/deps.sh build bench)" >&2; exit 1; }
-done
+need_tools Xvfb xprop cmake ninja
 cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHUEVANE_BUILD_TESTS=OFF -DHUEVANE_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target huevane-keeper bench_clipprobe >/dev/null
@@ -54,11 +50,10 @@ for dir in /proc/[0-9]*; do
         tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" &&
         keeper_pid=${dir#/proc/}
 done
-[[ -n "$keeper_pid" ]] || { echo "bench: the keeper does not run" >&2; exit 1; }
+[[ -n "$keeper_pid" ]] || fail "the keeper does not run"
 
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$keeper_pid/status"; }
 server_rss() { awk '/^VmRSS/ { print $2 }' "/proc/$xvfb/status"; }
-ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
 
 before=$(rss)
 server_before=$(server_rss)

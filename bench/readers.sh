@@ -28,13 +28,7 @@ start_server() {
         CLASS=HuevaneTForm1
         return
     fi
-    rm -f "$WORK/in" "$WORK/server.out"
-    mkfifo "$WORK/in"
-    wine "$FAIRSERVER" "$1" <"$WORK/in" >"$WORK/server.out" 2>/dev/null &
-    WIN_PIDS+=("$!")
-    exec 8>"$WORK/in"
-    serving() { grep -q serving "$WORK/server.out"; }
-    wait_for "fairserver $1 to serve" serving
+    start_held 8 server serving "fairserver $1 to serve" "$FAIRSERVER" "$1"
     CLASS=HuevaneFairServer
 }
 
@@ -43,7 +37,7 @@ stop_server() {
         close_app
     else
         exec 8>&-
-        local pid=${WIN_PIDS[-1]}
+        local pid=${HARNESS_PIDS[-1]}
         gone() { ! kill -0 "$pid" 2>/dev/null; }
         wait_for "fairserver $1 to end" gone
     fi

@@ -10,19 +10,15 @@ source_dir=$(dirname "$here")
 runs=${1:-7}
 only=${BENCH_ONLY:-all}
 build=${BENCH_BUILD_DIR:-$source_dir/build/bench}
-fail() {
-    echo "bench: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/harness.sh
+source "$source_dir/tests/harness.sh"
+HARNESS_TAG=bench HARNESS_DEPS="build bench"
 # shellcheck source=tests/xsession.sh
 source "$source_dir/tests/xsession.sh"
 # shellcheck source=tests/kwinsession.sh
 source "$source_dir/tests/kwinsession.sh"
 
-for tool in Xvfb openbox xprop valgrind python3 cmake ninja dbus-run-session; do
-    command -v "$tool" >/dev/null ||
-        { echo "bench: $tool is missing (scripts/deps.sh build bench)" >&2; exit 1; }
-done
+need_tools Xvfb openbox xprop valgrind python3 cmake ninja dbus-run-session
 
 cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHUEVANE_BUILD_TESTS=OFF -DHUEVANE_BUILD_BENCH=ON >/dev/null

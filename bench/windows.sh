@@ -10,19 +10,15 @@ source_dir=$(dirname "$here")
 runs=${1:-9}
 linux_build=${BENCH_BUILD_DIR:-$source_dir/build/bench}
 windows_build=$source_dir/build/windows
-fail() {
-    echo "bench: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/harness.sh
+source "$source_dir/tests/harness.sh"
+HARNESS_TAG=bench HARNESS_DEPS="build windist bench"
 # shellcheck source=tests/xsession.sh
 source "$source_dir/tests/xsession.sh"
 # shellcheck source=tests/win32/prefix.sh
 source "$source_dir/tests/win32/prefix.sh"
 
-for tool in wine wineserver Xvfb openbox xprop x86_64-w64-mingw32-gcc cmake ninja python3; do
-    command -v "$tool" >/dev/null ||
-        { echo "bench: $tool is missing (scripts/deps.sh build windist bench)" >&2; exit 1; }
-done
+need_tools wine wineserver Xvfb openbox xprop x86_64-w64-mingw32-gcc cmake ninja python3
 
 # The program and the two downloads, the floors, and the X probe the Linux benchmark uses too.
 cd "$source_dir"

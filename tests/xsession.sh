@@ -2,71 +2,15 @@
 # A private X server on a free display and, if asked, openbox on it: shared by the end-to-end
 # tests, the Wine tests, the tests of the Windows downloads and the Windows benchmark (sourced).
 #
-# The sourcing script provides `fail MESSAGE` (which does not return) and may set:
+# It brings tests/harness.sh (fail, wait_for, stop_pid ...). The sourcing script may set
 #   XSESSION_SPAWN  a function that runs its arguments in the background and remembers the pid
 #                   for the script's cleanup; `$!` must hold the pid when it returns. Unless
 #                   set, the pids go into XSESSION_PIDS, and xsession_stop ends them.
-#   WAIT_DEADLINE   the seconds any single condition may take to come true (20 unless set).
-#   WAIT_NOTE       a file where wait_for keeps the wait in progress ("DEADLINE DESCRIPTION",
-#                   DEADLINE in $EPOCHSECONDS; empty between waits), for a watchdog that tells
-#                   a check that blocks from one that is slow.
 
-# wait_for DESCRIPTION COMMAND...: polls COMMAND until it succeeds; fails after the deadline.
-wait_for() {
-    local what=$1 limit=${WAIT_DEADLINE:-20} outer=
-    shift
-    local deadline=$((SECONDS + limit))
-    if [[ -n ${WAIT_NOTE:-} ]]; then
-        # A wait inside a condition hands the note back to the wait around it.
-        { read -r outer <"$WAIT_NOTE"; } 2>/dev/null
-        printf '%s %s\n' "$((EPOCHSECONDS + limit))" "$what" >"$WAIT_NOTE"
-    fi
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out after ${limit}s waiting for $what"
-        sleep 0.1
-    done
-    [[ -z ${WAIT_NOTE:-} ]] || printf '%s\n' "$outer" >"$WAIT_NOTE"
-}
-
-# pid_running PID: the process runs (a zombie, ended but not yet reaped, does not).
-pid_running() {
-    local line
-    { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 1
-    line=${line##*) }
-    [[ ${line%% *} != Z ]]
-}
-
-# stop_pid PID WHAT [SECONDS]: ends a process this script started and reaps it: SIGTERM, then
-# SIGKILL when it has not ended within SECONDS (5 unless told). A program whose main loop has
-# hung never runs its SIGTERM handler, and a bare wait on it would never return.
-stop_pid() {
-    local pid=$1 what=$2 limit=${3:-5} deadline
-    kill -TERM "$pid" 2>/dev/null
-    deadline=$((SECONDS + limit))
-    while pid_running "$pid" && ((SECONDS < deadline)); do sleep 0.1; done
-    if pid_running "$pid"; then
-        printf 'note: %s (pid %s) did not end within %ss of SIGTERM; killing it\n' \
-            "$what" "$pid" "$limit"
-        kill -KILL "$pid" 2>/dev/null
-        deadline=$((SECONDS + limit))
-        while pid_running "$pid" && ((SECONDS < deadline)); do sleep 0.1; done
-        if pid_running "$pid"; then
-            printf 'note: %s (pid %s) is still there %ss after SIGKILL; left behind\n' \
-                "$what" "$pid" "$limit"
-            return 1
-        fi
-    fi
-    wait "$pid" 2>/dev/null
-    return 0
-}
+# shellcheck source=tests/harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 XSESSION_PIDS=()
-# xsession_name PID: the process's program, for a note about it.
-xsession_name() {
-    local name=
-    { read -r name <"/proc/$1/comm"; } 2>/dev/null
-    printf '%s\n' "${name:-process}"
-}
 xsession_remember() {
     "$@" &
     XSESSION_PIDS+=("$!")
@@ -76,7 +20,7 @@ xsession_remember() {
 xsession_stop() {
     local i
     for ((i = ${#XSESSION_PIDS[@]} - 1; i >= 0; i--)); do
-        stop_pid "${XSESSION_PIDS[i]}" "$(xsession_name "${XSESSION_PIDS[i]}")" || true
+        stop_pid "${XSESSION_PIDS[i]}" "$(process_name "${XSESSION_PIDS[i]}")" || true
     done
     XSESSION_PIDS=()
 }
@@ -128,4 +72,14 @@ xsession_start() {
             [[ -e "$dir/openbox.ready" ]]
     }
     wait_for "openbox to manage $DISPLAY" xsession_managed
+}
+
+# window_origin WINDOW: "X Y", the absolute position of the window's top-left corner.
+window_origin() {
+    xwininfo -id "$1" |
+        awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
+}
+# window_size WINDOW: "WxH".
+window_size() {
+    xwininfo -id "$1" 2>/dev/null | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w "x" h}'
 }

@@ -8,7 +8,7 @@ e2e_begin "${1:-}"
 start_x
 
 targets() {
-    clip_out TARGETS || return 1
+    x_clip_out TARGETS || return 1
     cp "$WORK/clip" "$WORK/targets"
 }
 offers() { targets && grep -qxF "$1" "$WORK/targets"; }
@@ -24,7 +24,7 @@ ok "$(od -An -c "$WORK/clip" | xargs) ($(wc -c <"$WORK/clip") bytes)"
 check "the clipboard offers the code as text"
 targets || fail "TARGETS cannot be read"
 grep -qxF UTF8_STRING "$WORK/targets" || fail "no UTF8_STRING among the targets: $(xargs <"$WORK/targets")"
-clip_out UTF8_STRING && cmp -s "$WORK/clip" <(printf '#FFFFFF') ||
+x_clip_out UTF8_STRING && cmp -s "$WORK/clip" <(printf '#FFFFFF') ||
     fail "UTF8_STRING gives $(od -c "$WORK/clip" | head -n 1)"
 ok "targets: $(xargs <"$WORK/targets")"
 
@@ -116,7 +116,7 @@ check "closing without an export leaves no keeper"
 start_app
 wait_client_pixel $PREVIEW_INSIDE "255 255 255" "the preview at start"
 no_keeper_after_close "closed without an export"
-clip_out && fail "the clipboard holds '$(cat "$WORK/clip")' though nothing was exported"
+x_clip_out && fail "the clipboard holds '$(cat "$WORK/clip")' though nothing was exported"
 ok "no keeper, an empty clipboard"
 
 say "PASS"

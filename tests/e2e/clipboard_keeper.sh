@@ -53,25 +53,25 @@ while IFS='|' read -r name text string textual; do
     [[ $status == 0 ]] || fail "$name: the keeper ended with status $status"
     mapfile -t keepers < <(keeper_pids)
     ((${#keepers[@]} == 1)) || fail "$name: ${#keepers[@]} keepers serve the text"
-    clip_out TARGETS || fail "$name: TARGETS cannot be read"
+    x_clip_out TARGETS || fail "$name: TARGETS cannot be read"
     for target in TARGETS TIMESTAMP MULTIPLE UTF8_STRING text/plain text/plain\;charset=utf-8 \
         STRING TEXT; do
         grep -qxF "$target" "$WORK/clip" || fail "$name: $target is not offered: $(xargs <"$WORK/clip")"
     done
     for target in UTF8_STRING text/plain 'text/plain;charset=utf-8'; do
-        clip_out "$target" && cmp -s "$WORK/clip" <(printf '%b' "$text") ||
+        x_clip_out "$target" && cmp -s "$WORK/clip" <(printf '%b' "$text") ||
             fail "$name: $target gives $(od -c "$WORK/clip" | head -n 2)"
     done
     if [[ "$string" == none ]]; then
-        clip_out STRING && fail "$name: STRING gives $(od -c "$WORK/clip" | head -n 2)"
+        x_clip_out STRING && fail "$name: STRING gives $(od -c "$WORK/clip" | head -n 2)"
     else
-        clip_out STRING && cmp -s "$WORK/clip" <(printf '%b' "$string") ||
+        x_clip_out STRING && cmp -s "$WORK/clip" <(printf '%b' "$string") ||
             fail "$name: STRING gives $(od -c "$WORK/clip" | head -n 2)"
     fi
-    clip_out TEXT && cmp -s "$WORK/clip" <(printf '%b' "$textual") ||
+    x_clip_out TEXT && cmp -s "$WORK/clip" <(printf '%b' "$textual") ||
         fail "$name: TEXT gives $(od -c "$WORK/clip" | head -n 2)"
     # xclip shows an INTEGER as its decimal digits.
-    clip_out TIMESTAMP && grep -qxE '[1-9][0-9]*' "$WORK/clip" ||
+    x_clip_out TIMESTAMP && grep -qxE '[1-9][0-9]*' "$WORK/clip" ||
         fail "$name: TIMESTAMP gives $(od -c "$WORK/clip" | head -n 2)"
     keeper=${keepers[0]}
     ok "$name"
@@ -192,25 +192,25 @@ xdotool key Return
 expect_clip_exactly "#FFFFFF" "after Enter"
 # What the program serves, target by target, MULTIPLE with a list of its own; all but its
 # request to a clipboard manager must outlive it.
-clip_out TARGETS || fail "the program's TARGETS cannot be read"
+x_clip_out TARGETS || fail "the program's TARGETS cannot be read"
 grep -vxF SAVE_TARGETS "$WORK/clip" | sort >"$WORK/targets.before"
 "$probe" multiple >"$WORK/multiple.before" || fail "MULTIPLE: $(cat "$WORK/multiple.before")"
 while read -r target; do
     [[ $target == MULTIPLE ]] && continue # xclip cannot ask for it
-    clip_out "$target" || fail "the program does not give its own target $target"
+    x_clip_out "$target" || fail "the program does not give its own target $target"
     cp "$WORK/clip" "$WORK/before.${target//\//_}"
 done <"$WORK/targets.before"
 close_and_time
 ((CLOSING_MS < CLOSING_LIMIT_MS)) || fail "closing took ${CLOSING_MS} ms"
 [[ -s "$WORK/app.err" ]] && fail "huevane said: $(cat "$WORK/app.err")"
 expect_clip_exactly "#FFFFFF" "after the exit"
-clip_out TARGETS || fail "the keeper's TARGETS cannot be read"
+x_clip_out TARGETS || fail "the keeper's TARGETS cannot be read"
 sort "$WORK/clip" >"$WORK/targets.after"
 missing=$(comm -23 "$WORK/targets.before" "$WORK/targets.after" | xargs)
 [[ -z "$missing" ]] || fail "after the exit the clipboard no longer offers: $missing"
 while read -r target; do
     [[ $target == TARGETS || $target == MULTIPLE ]] && continue # compared as sets above
-    clip_out "$target" && cmp -s "$WORK/clip" "$WORK/before.${target//\//_}" ||
+    x_clip_out "$target" && cmp -s "$WORK/clip" "$WORK/before.${target//\//_}" ||
         fail "after the exit $target gives $(od -c "$WORK/clip" | head -n 2)"
 done <"$WORK/targets.before"
 "$probe" multiple >"$WORK/multiple.after"
@@ -238,7 +238,7 @@ done
 ok "closed in ${CLOSING_MS} ms; keeper $keeper from libexec offers $(xargs <"$WORK/targets.after")"
 
 check "the keeper ends when the X server goes away"
-kill "${E2E_PIDS[0]}"
+kill "${HARNESS_PIDS[0]}"
 wait_for "the keeper $keeper to end with the X server" keeper_gone "$keeper"
 ok "keeper gone"
 

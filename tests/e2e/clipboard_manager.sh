@@ -55,7 +55,7 @@ run_with_manager() {
 # takes over from a keeper (late, or one that waits for the asking window to go) does so on its
 # own time; this waits for that, not for a guess at how long it takes.
 manager_alone_serves() {
-    [[ -z "$(keeper_pids)" ]] && clip_is "$1" && grep -qx "served $1" "$WORK/manager.log"
+    [[ -z "$(keeper_pids)" ]] && x_clip "$1" && grep -qx "served $1" "$WORK/manager.log"
 }
 
 stop_manager() {

@@ -58,7 +58,7 @@ copy_close_paste() {
     # Whether the manager itself has the code, should our keeper go: what it would paste then.
     local deadline=$((SECONDS + 2)) after=nothing
     while ((SECONDS < deadline)); do
-        clip_out && { after="'$(cat "$WORK/clip")'"; break; }
+        x_clip_out && { after="'$(cat "$WORK/clip")'"; break; }
         sleep 0.1
     done
     say "  info: $label: once our keeper has gone the clipboard gives $after"
@@ -74,21 +74,7 @@ session_bus_without_portals() {
     for file in /usr/share/dbus-1/services/*.service; do
         [[ -e $file && $file != *[Pp]ortal* ]] && ln -s "$file" "$services/"
     done
-    cat <<END
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:path=$WORK/bus</listen>
-  <servicedir>$services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-END
+    bus_config session "$WORK/bus" "$services"
 }
 
 # One row on its own X server and bus, in a subshell, so that a failure ends only the row.

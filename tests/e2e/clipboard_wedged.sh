@@ -15,7 +15,7 @@ readonly ENDS_WITHIN=5
 readonly GIVEN_UP="could not be kept after exit: the X server did not answer"
 
 start_x
-xvfb=${E2E_PIDS[0]}
+xvfb=${HARNESS_PIDS[0]}
 
 # wedge: how the server is kept from answering while the program closes.
 for wedge in grab stop; do

@@ -26,12 +26,7 @@ win_pixel() {
 
 # Ends what the row started (server, managers, program): the next row gets a server of its own.
 stop_row() {
-    local i
-    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        still_ours "${E2E_PIDS[i]}" &&
-            stop_pid "${E2E_PIDS[i]}" "$(xsession_name "${E2E_PIDS[i]}")"
-    done
-    E2E_PIDS=()
+    stop_spawned
     unset DISPLAY
 }
 

@@ -15,109 +15,11 @@ REMOTEKEYS=${2:-}
 [[ -n "$REMOTEKEYS" && -x "$REMOTEKEYS" ]] || skip "e2e_remotekeys was not built (Qt's D-Bus module)"
 need_qt_wayland
 
-# A system bus and a session bus of our own: the shell asks both, and the system's own must not
-# see our tests.
-gnome=$WORK/gnome
-mkdir -p "$gnome"
-for bus in system session; do
-    cat >"$gnome/$bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>$bus</type>
-  <listen>unix:path=$gnome/$bus-bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-CONF
-    spawn dbus-daemon --config-file="$gnome/$bus.conf" --nofork --nopidfile \
-        >"$WORK/dbus-$bus.log" 2>&1
-done
-wait_for "the buses" test -S "$gnome/system-bus" -a -S "$gnome/session-bus"
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$gnome/system-bus
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$gnome/session-bus
-
-starts=0
-start_shell() {
-    starts=$((starts + 1))
-    spawn gnome-shell --headless --wayland --virtual-monitor 1280x1024 \
-        --wayland-display=wayland-huevane >"$WORK/gnome-shell.log" 2>&1
-    shell_pid=$!
-    say "GNOME Shell starting (pid $shell_pid, start $starts)"
-}
-# remote ARGS...: e2e_remotekeys, bounded: each of its calls to the shell may wait 25 s, and a
-# shell that has stopped answering would hold it that long for every key.
-remote() { timeout -k 5 60 "$REMOTEKEYS" "$@"; }
-start_shell
-shell_call() {
-    timeout -k 5 10 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-        --method "$@" 2>>"$WORK/gdbus.log"
-}
-shell_up() {
-    if ! kill -0 "$shell_pid" 2>/dev/null; then
-        # The program has not started yet: a shell that ends now ended on its own, and is
-        # started once more.
-        if ((starts < 2)); then
-            wait "$shell_pid" 2>/dev/null
-            restarted "GNOME Shell" "ended: $(tail -n 1 "$WORK/gnome-shell.log")"
-            rm -f "$XDG_RUNTIME_DIR"/wayland-huevane*
-            start_shell
-            return 1
-        fi
-        fail "GNOME Shell ended: $(tail -n 5 "$WORK/gnome-shell.log")"
-    fi
-    shell_call org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive >/dev/null
-}
-# The shell's own start, which a loaded machine slows most, has three times the usual bound.
-# A shell that has not answered by then has hung on its own (the program has not started yet):
-# it is started once more, as one that ended would be; a second one that hangs fails the test.
-shell_deadline=$((SECONDS + 3 * E2E_DEADLINE))
-until shell_up; do
-    if ((SECONDS >= shell_deadline)); then
-        why="hung: no answer on its session bus within $((3 * E2E_DEADLINE))s; gdbus: \
-$(tail -n 1 "$WORK/gdbus.log" 2>/dev/null); its log: $(tail -n 2 "$WORK/gnome-shell.log" | xargs)"
-        ((starts < 2)) || fail "GNOME Shell: $why"
-        # Its SIGTERM handler runs in the main loop that has hung.
-        stop_pid "$shell_pid" "the hung GNOME Shell"
-        restarted "GNOME Shell" "$why"
-        rm -f "$XDG_RUNTIME_DIR"/wayland-huevane*
-        start_shell
-        shell_deadline=$((SECONDS + 3 * E2E_DEADLINE))
-    fi
-    sleep 0.1
-done
-# For a failure's message: whether the shell itself is still there, and its last words if not.
-shell_state() {
-    kill -0 "$shell_pid" 2>/dev/null && return
-    printf '; GNOME Shell has ended: %s' "$(tail -n 8 "$WORK/gnome-shell.log")"
-}
-export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-huevane
-# mutter listens for X clients itself and starts Xwayland when the first comes; its display is
-# the X socket the shell holds.
-xwayland_socket() {
-    local fd link inode
-    for fd in /proc/"$shell_pid"/fd/*; do
-        link=$(readlink "$fd" 2>/dev/null) || continue
-        [[ $link == socket:* ]] || continue
-        inode=${link#socket:[}
-        awk -v i="${inode%]}" '$7 == i && $8 ~ /\/tmp\/\.X11-unix\/X[0-9]+$/ { print $8 }' \
-            /proc/net/unix
-    done | head -n 1
-}
-socket=
-found_x() {
-    socket=$(xwayland_socket)
-    XAUTHORITY=$(compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" | head -n 1)
-    [[ -n "$socket" && -n "$XAUTHORITY" ]]
-}
-wait_for "mutter's X display and its key" found_x
-xwayland_display=:${socket##*/X}
-export XAUTHORITY
+# shellcheck source=tests/e2e/gnome_lib.sh
+source "$(dirname "$0")/gnome_lib.sh"
+gnome_buses
+gnome_start 1280x1024
+gnome_xwayland
 say "GNOME Shell (pid $shell_pid) on $WAYLAND_DISPLAY, X display $xwayland_display"
 
 overview() {
@@ -129,30 +31,13 @@ overview() {
     }
     wait_for "the overview to be $1" in_state "$1"
 }
-x_clip() {
-    DISPLAY=$xwayland_display timeout -k 5 10 xclip -o -selection clipboard >"$WORK/xclip" \
-        2>/dev/null
-    [[ "$(cat "$WORK/xclip")" == "$1" ]]
-}
-# Wayland programs read the clipboard with the keyboard focus, which needs a keyboard: one
-# stays while wl-paste runs.
-wl_clip_gnome() {
-    timeout -k 5 60 "$REMOTEKEYS" --hold 3000 >/dev/null 2>&1 &
-    local keyboard=$!
-    sleep 0.4
-    timeout -k 5 5 wl-paste --no-newline >"$WORK/clip" 2>/dev/null
-    local status=$?
-    stop_pid "$keyboard" "e2e_remotekeys --hold"
-    [[ $status == 0 && "$(cat "$WORK/clip")" == "$1" ]]
-}
 
-# client overview code keys: one row a case (keysyms: Tab ff09, Left ff51, Shift ffe1,
-# Return ff0d).
+# client overview code keys: one row a case.
 cases=(
-    "wayland closed #FEFFFF 0xff09 0xff51 0xffe1+0xff09 0xff0d"
-    "wayland open #FFFEFF 0xff09 0xff09 0xff51 0xffe1+0xff09 0xffe1+0xff09 0xff0d"
-    "x11 closed #FDFFFF 0xff09 0xff51 0xff51 0xffe1+0xff09 0xff0d"
-    "x11 open #FFFFFE 0xff09 0xff09 0xff09 0xff51 0xffe1+0xff09 0xffe1+0xff09 0xffe1+0xff09 0xff0d"
+    "wayland closed #FEFFFF Tab Left shift+Tab Return"
+    "wayland open #FFFEFF Tab Tab Left shift+Tab shift+Tab Return"
+    "x11 closed #FDFFFF Tab Left Left shift+Tab Return"
+    "x11 open #FFFFFE Tab Tab Tab Left shift+Tab shift+Tab shift+Tab Return"
 )
 for row in "${cases[@]}"; do
     read -r client view code keys <<<"$row"
@@ -170,8 +55,8 @@ for row in "${cases[@]}"; do
     }
     wait_for "huevane's window to be mapped" mapped
     # shellcheck disable=SC2086
-    remote $keys || fail "e2e_remotekeys $keys failed$(shell_state)"
-    wait_for "the clipboard to hold $code (read from X)" x_clip "$code"
+    remote_keys $keys
+    wait_for "the clipboard to hold $code (read from X)" x_clip "$code" "$xwayland_display"
     [[ $view == open ]] && overview true
     # A desktop has a keyboard while the program closes: a keeper that waits for its focus
     # could get it, or (in the overview) wait in vain.
@@ -180,15 +65,13 @@ for row in "${cases[@]}"; do
     sleep 0.8
     term_and_time
     stop_pid "$keyboard" "e2e_remotekeys --hold"
-    wait_for "X programs to paste $code after the close" x_clip "$code"
+    wait_for "X programs to paste $code after the close" x_clip "$code" "$xwayland_display"
     overview false
     wait_for "Wayland programs to paste $code after the close" wl_clip_gnome "$code"
     expect_quiet_trace
     [[ -z "$(wayland_keeper_pids)" ]] || fail "a wl-copy was left waiting: $(wayland_keeper_pids)"
     ok "closed in ${CLOSING_MS} ms; xclip and wl-paste give $code; stderr clean"
-    for pid in $(processes_in "DISPLAY=$xwayland_display" --any-arguments huevane-keeper); do
-        kill "$pid" 2>/dev/null
-    done
+    end_keepers "$xwayland_display"
 done
 
 check "wayland client: the window's own title bar, without maximise"
@@ -210,21 +93,14 @@ colours() {
 region() {
     convert "$WORK/shot.png" -crop "${3}x${4}+$1+$2" +repage -depth 8 rgb:- | md5sum
 }
-# shot: a screenshot; sets origin to the client area's top-left corner, found by swatch 15
-# (magenta, the only magenta on the screen), whose inside starts at (289,209) of it; empty
-# when the window does not show.
+# shot: a screenshot; sets origin to the client area's top-left corner, empty when the window
+# does not show.
 shot() {
+    local ox oy
     app_exited && fail "huevane exited with status $APP_STATUS"
-    remote --screenshot "$WORK/shot.png" 2>>"$WORK/shot.log" ||
-        fail "no screenshot: $(tail -n 3 "$WORK/shot.log")$(shell_state)"
-    local found any x y
-    # Everything but magenta turned black, trimmed to what is left: the swatch's box.
-    found=$(convert "$WORK/shot.png" -fill black +opaque '#FF00FF' -trim \
-        -format '%[fx:maxima.r] %[fx:page.x] %[fx:page.y]' info: 2>/dev/null)
+    gnome_shot
     origin=
-    read -r any x y <<<"$found"
-    # With none left, the trim gives one pixel outside the picture.
-    [[ $any == 1 && $x -ge 0 ]] && origin="$((x - 289)) $((y - 209))"
+    window_origin_at 1 && origin="$ox $oy"
     return 0
 }
 # pointer X Y ACTION...: e2e_remotekeys's pointer at (X,Y) of the client area (1280x1024 the
@@ -244,8 +120,6 @@ for request in "set_min_size(458, $((240 + bar)))" "set_max_size(458, $((240 + b
     grep -q "xdg_toplevel@[0-9]*\.$request" "$WORK/app.trace" ||
         fail "the window never asked for $request"
 done
-# pixel_at X Y: "#RRGGBB" of the last screenshot there.
-pixel_at() { convert "$WORK/shot.png" -format "#%[hex:p{$1,$2}]" info: | cut -c1-7; }
 # The bar: header bar grey around a caption in the middle, a circle with its glyph in each of
 # its two buttons at the right end, and the ground alone where Qt's bar would have its
 # maximise button, a third button from the right.
@@ -292,7 +166,7 @@ grep -q "xdg_toplevel@[0-9]*\.show_window_menu(wl_seat@[0-9]*, [0-9]*, 100, $((b
     "$WORK/app.trace" || fail "the window menu was not asked for at (100,$((bar - 20)))"
 convert "$WORK/shot.png" -crop "500x$((260 + bar))+$ox+$((oy - bar))" +repage \
     "$SHOTS/frame-gnome-menu.png"
-remote 0xff1b || fail "e2e_remotekeys failed$(shell_state)"
+remote_keys Escape
 # The shell leaves the window without the focus then: its bar shows the backdrop look.
 menu_closed() { shot; [[ "$origin" == "$ox $oy" && "$(beside)" == "$screen" ]]; }
 wait_for "Esc to close the window menu" menu_closed
@@ -304,8 +178,8 @@ moved() { shot; [[ "$origin" == "$((ox + 100)) $((oy + 80))" ]]; }
 wait_for "the drag to move the window by (100,80)" moved
 ox=$((ox + 100)) oy=$((oy + 80))
 ok "a drag on the caption moved it to ($ox,$oy)"
-remote 0xff09 0xff51 0xffe1+0xff09 0xff0d || fail "e2e_remotekeys failed$(shell_state)"
-wait_for "the clipboard to hold #FEFFFF (read from X)" x_clip "#FEFFFF"
+remote_keys Tab Left shift+Tab Return
+wait_for "the clipboard to hold #FEFFFF (read from X)" x_clip "#FEFFFF" "$xwayland_display"
 pointer "$close_x" "$button_y" click
 expect_exit 0 "$E2E_DEADLINE"
 wait_for "Wayland programs to paste #FEFFFF after the close" wl_clip_gnome "#FEFFFF"

@@ -271,7 +271,7 @@ app_up() {
         if ((SECONDS >= deadline)); then
             say "no window: $(xwininfo -root -tree 2>&1 | grep -ci huevane) huevane windows in the tree" >&2
             xwininfo -root -tree 2>&1 | grep -i -B2 huevane | head -n 20 >&2
-            say "openbox: $(ps -o pid=,stat=,time= -p "${E2E_PIDS[1]}")" >&2
+            say "openbox: $(ps -o pid=,stat=,time= -p "${HARNESS_PIDS[1]}")" >&2
             timeout 30 gdb -p "$APP_PID" -batch -ex 'thread apply all bt' 2>/dev/null |
                 grep -E '^(Thread|#)' | head -n 40 >&2
             fail "timed out after ${E2E_DEADLINE}s waiting for huevane's window to be mapped"
@@ -284,7 +284,7 @@ app_up() {
 # The focus starts on "Clipboard": a Space copies the code.
 copy_code() {
     xdotool key space
-    wait_for "the code in the clipboard" clip_is "#FFFFFF"
+    wait_for "the code in the clipboard" x_clip "#FFFFFF"
 }
 
 # A server that admits only the holders of its cookie, and an authority file with a wrong one.
@@ -372,7 +372,7 @@ silent-socket)
     ;;
 stopped-at-start | sigterm-at-start)
     start_x
-    xvfb=${E2E_PIDS[0]}
+    xvfb=${HARNESS_PIDS[0]}
     kill -STOP "$xvfb"
     launch ''
     if [[ $ROW == sigterm-at-start ]]; then
@@ -394,7 +394,7 @@ stopped-at-close-twice)
     # Asked a second time while closing waits for the server: ended at once.
     app_up
     copy_code
-    xvfb=${E2E_PIDS[0]}
+    xvfb=${HARNESS_PIDS[0]}
     kill -STOP "$xvfb"
     kill -TERM "$APP_PID"
     # Two requests that are both still pending reach the program as one.
@@ -412,7 +412,7 @@ stopped-at-close-twice)
 stopped-at-close)
     app_up
     copy_code
-    xvfb=${E2E_PIDS[0]}
+    xvfb=${HARNESS_PIDS[0]}
     kill -STOP "$xvfb"
     PROVOKED_AT=$EPOCHREALTIME
     kill -TERM "$APP_PID"
@@ -606,7 +606,7 @@ wayland-*)
         [[ -n "$(sway_window | jq -r 'select(.focused and .visible) | .id' 2>/dev/null)" ]]
     }
     wait_for "huevane's window to be focused on sway" on_sway
-    wl_keys -k space
+    wl_keys space
     expect_wl_clip "#FFFFFF" "Space on the focused Clipboard"
     [[ $ROW == wayland-*-wl-paste ]] && KEEPER=wl-copy
     PROVOKED_AT=$EPOCHREALTIME

@@ -6,15 +6,9 @@ set -u -o pipefail
 root=$(realpath "${1:?source directory}")
 icons=$root/app/icons
 
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    exit 1
-}
-for tool in convert compare identify rsvg-convert icotool; do
-    command -v "$tool" >/dev/null ||
-        { printf 'SKIP: %s is not installed (scripts/deps.sh test)\n' "$tool"
-            exit "$([[ ${CI:-} == true ]] && echo 1 || echo 77)"; }
-done
+# shellcheck source=tests/harness.sh
+source "$(dirname "$0")/../harness.sh"
+need_tools convert compare identify rsvg-convert icotool
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-icons.XXXXXX") || fail "cannot make a scratch directory"
 trap 'rm -rf "$work"' EXIT
 

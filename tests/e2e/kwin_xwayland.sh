@@ -20,10 +20,6 @@ kwin_pid=$KWIN_PID
 adopt "$KWIN_SESSION_PID"
 say "KWin (pid $kwin_pid) on $WAYLAND_DISPLAY, Xwayland $DISPLAY"
 
-our_keepers() {
-    keeper_pids
-    wayland_keeper_pids
-}
 # code keys close: one row a case.
 cases=(
     "#FFFFFF Return TERM"
@@ -47,13 +43,13 @@ for row in "${cases[@]}"; do
     start_app_kwin
     # shellcheck disable=SC2086
     xdotool key --delay 50 $keys
-    wait_for "the X clipboard to hold $code" clip_is "$code"
+    wait_for "the X clipboard to hold $code" x_clip "$code"
     term_and_time
     expect_wl_clip "$code" "after SIGTERM, on the Wayland side"
-    wait_for "the X clipboard to hold $code after SIGTERM" clip_is "$code"
+    wait_for "the X clipboard to hold $code after SIGTERM" x_clip "$code"
     expect_quiet "$WORK/app.err"
     ok "closed in ${CLOSING_MS} ms; wl-paste and xclip give $code; stderr clean"
-    for pid in $(our_keepers); do kill "$pid" 2>/dev/null; done
+    end_keepers "$DISPLAY"
 done
 
 say "PASS"

@@ -7,18 +7,19 @@
 # button down or watches that nothing changes.
 
 set -u -o pipefail
+# shellcheck source=tests/harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 # shellcheck source=tests/xsession.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../xsession.sh"
 XSESSION_SPAWN=spawn
 
-readonly E2E_SKIP=77
+readonly E2E_SKIP=$HARNESS_SKIP
 # Seconds any single condition may take to come true.
 E2E_DEADLINE=${E2E_DEADLINE:-20}
 WAIT_DEADLINE=$E2E_DEADLINE
 # The screen's size; a script that needs a larger one sets these before it sources this file.
 readonly SCREEN_W=${E2E_SCREEN_W:-1024} SCREEN_H=${E2E_SCREEN_H:-768}
 
-E2E_PIDS=()
 WORK=
 APP_PID=
 APP_WIN=
@@ -26,44 +27,16 @@ APP_FRAME=
 CLIENT_X=
 CLIENT_Y=
 
-say() { printf '%s\n' "$*"; }
-check() { printf 'check: %s\n' "$*"; }
-ok() { printf '  ok: %s\n' "$*"; }
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
+# What a failure adds: the program's own words.
+harness_fail_context() {
     if [[ -n "$WORK" && -s "$WORK/app.err" ]]; then
-        printf -- '--- stderr of huevane:\n' >&2
-        cat "$WORK/app.err" >&2
+        printf -- '--- stderr of huevane:\n'
+        cat "$WORK/app.err"
     elif [[ -n "$WORK" && -s "$WORK/app.trace" ]]; then
         # A Wayland protocol trace: only what is not a protocol line says what went wrong.
-        printf -- '--- stderr of huevane, without its protocol trace:\n' >&2
-        grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/app.trace" >&2
+        printf -- '--- stderr of huevane, without its protocol trace:\n'
+        grep -v '^\[ *[0-9]*\.[0-9]*\] ' "$WORK/app.trace"
     fi
-    exit 1
-}
-# A skip says a row did not run. CI installs everything a test needs, so there (CI=true) a skip
-# is a failure: green must mean every row ran.
-skip() {
-    if [[ ${CI:-} == true ]]; then
-        printf 'FAIL: would skip, and CI=true: %s\n' "$*" >&2
-        exit 1
-    fi
-    printf 'SKIP: %s\n' "$*"
-    exit "$E2E_SKIP"
-}
-
-# restarted PROGRAM WHY: says that an outside program failed on its own (ended, or hung before
-# our program ran) and is started once more. Only that may be met by a restart, never a failed
-# check of ours; scripts/test.sh names every test that printed this line.
-restarted() {
-    printf 'RESTART: %s failed on its own (%s); starting it once more\n' "$1" "$2"
-}
-
-need_tools() {
-    local tool
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/deps.sh test)"
-    done
 }
 
 # e2e_begin BINARY: checks the binary, makes the scratch directory and sets a plain, private
@@ -163,38 +136,6 @@ e2e_tree() {
         }'
 }
 
-# A busy machine hands out every pid again within seconds, so a pid stays ours only while its
-# process has the start time it had when we took it; cleanup kills no one else's process.
-declare -A E2E_STARTED=()
-# started_at PID: sets STARTED_AT to the process's start time, empty when it has gone.
-started_at() {
-    local line fields
-    STARTED_AT=
-    { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 0
-    read -r -a fields <<<"${line##*) }"
-    STARTED_AT=${fields[19]:-}
-}
-# adopt PID: remembers a process we did not start ourselves for cleanup.
-adopt() {
-    started_at "$1"
-    E2E_STARTED[$1]=${STARTED_AT:--}
-    E2E_PIDS+=("$1")
-}
-# still_ours PID: the process remembered under PID still runs, not another that got its pid.
-# A pid put into E2E_PIDS directly has no start time, and counts as ours.
-still_ours() {
-    local want=${E2E_STARTED[$1]-}
-    [[ -z "$want" ]] && return 0
-    started_at "$1"
-    [[ "$want" != - && "$STARTED_AT" == "$want" ]]
-}
-
-# Runs a command in the background and remembers it for cleanup; the pid is in $!.
-spawn() {
-    "$@" &
-    adopt "$!"
-}
-
 # processes_in NAME=VALUE [--any-arguments] WORDS...: processes whose environment holds that
 # entry and whose command line, with the program reduced to its base name, is exactly WORDS (or,
 # with --any-arguments, starts with them). A keeper is not our child (it runs in a session of
@@ -233,8 +174,22 @@ wayland_processes() { processes_in "WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}" "$@"; 
 # The program's Wayland keeper: the wl-copy it leaves serving its last code after it has ended.
 wayland_keeper_pids() { wayland_processes wl-copy --type 'text/plain;charset=utf-8'; }
 
+# keepers_on X_DISPLAY: the program's keepers on a compositor: its X keeper on the compositor's
+# Xwayland and its Wayland keeper.
+keepers_on() {
+    processes_in "DISPLAY=$1" --any-arguments huevane-keeper
+    wayland_keeper_pids
+}
+# end_keepers X_DISPLAY: ends them, so that the next case starts with none.
+end_keepers() {
+    local pid
+    for pid in $(keepers_on "$1"); do
+        kill "$pid" 2>/dev/null
+    done
+}
+
 e2e_cleanup() {
-    local status=$? pid i deadline
+    local status=$? pid
     trap - EXIT HUP INT PIPE TERM
     if [[ -n "$E2E_WATCHDOG" ]]; then
         kill "$E2E_WATCHDOG" 2>/dev/null
@@ -255,29 +210,7 @@ e2e_cleanup() {
             kill "$pid" 2>/dev/null
         done
     fi
-    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        still_ours "${E2E_PIDS[i]}" && kill "${E2E_PIDS[i]}" 2>/dev/null
-    done
-    deadline=$((SECONDS + 5))
-    for pid in "${E2E_PIDS[@]}"; do
-        while still_ours "$pid" && pid_running "$pid" && ((SECONDS < deadline)); do
-            sleep 0.1
-        done
-        if still_ours "$pid" && pid_running "$pid"; then
-            printf 'note: %s (pid %s) did not end within 5s of SIGTERM; killing it\n' \
-                "$(xsession_name "$pid")" "$pid"
-            kill -9 "$pid" 2>/dev/null
-        fi
-    done
-    # Reaped only once gone: a wait on one that outlives even SIGKILL would never return.
-    deadline=$((SECONDS + 5))
-    for pid in "${E2E_PIDS[@]}"; do
-        while still_ours "$pid" && pid_running "$pid" && ((SECONDS < deadline)); do
-            sleep 0.1
-        done
-        still_ours "$pid" && pid_running "$pid" && continue
-        wait "$pid" 2>/dev/null
-    done
+    stop_spawned 5
     if [[ -n "$WORK" ]]; then
         if [[ $status -ne 0 && $status -ne $E2E_SKIP && -n "${E2E_KEEP_FAILED:-}" ]]; then
             printf 'scratch directory kept: %s\n' "$WORK" >&2
@@ -332,14 +265,6 @@ start_app() {
 
 is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$APP_WIN" ]]; }
 
-# Absolute position of a window's top-left corner on the screen.
-window_origin() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
-}
-
-window_size() {
-    xwininfo -id "$1" | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w "x" h}'
-}
 
 # Sets APP_FRAME to the window manager's frame: the ancestor of the client window that is a
 # child of the root.
@@ -357,19 +282,7 @@ frame_of() {
     done
 }
 
-# APP_STATUS is set once the program has ended (bash keeps a reaped child's status for wait).
-APP_STATUS=
-app_exited() {
-    local state
-    [[ -n "$APP_STATUS" ]] && return 0
-    state=$(awk '{print $3}' "/proc/$APP_PID/stat" 2>/dev/null)
-    if [[ -z "$state" || "$state" == Z ]]; then
-        wait "$APP_PID" 2>/dev/null
-        APP_STATUS=$?
-        return 0
-    fi
-    return 1
-}
+# app_exited (APP_PID, APP_STATUS) is tests/harness.sh's.
 
 # Closes the window the way a user does: Alt+F4, which openbox turns into WM_DELETE_WINDOW.
 # CLOSE_PRESSED_AT holds $EPOCHREALTIME of the press the window took.
@@ -443,9 +356,6 @@ start_compositor_client() {
     APP_STATUS=
 }
 
-# ms_since START: whole milliseconds from START, an $EPOCHREALTIME, until now.
-ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
-
 # What a program that will not end is doing: whether its window is still there, and where each
 # of its threads waits.
 describe_hang() {
@@ -494,11 +404,12 @@ client_region() {
         md5sum | cut -d' ' -f1
 }
 
-# wait_client_pixel X Y "R G B" DESCRIPTION: grabs until the pixel shows the colour.
+# wait_client_pixel X Y "R G B" DESCRIPTION: grabs until the pixel shows the colour; by
+# E2E_SHOOT when set (wl_shoot on a Wayland compositor), by shoot otherwise.
 wait_client_pixel() {
     local x=$1 y=$2 want=$3 what=$4 got deadline=$((SECONDS + E2E_DEADLINE))
     while :; do
-        shoot
+        "${E2E_SHOOT:-shoot}"
         got=$(client_pixel "$x" "$y")
         [[ "$got" == "$want" ]] && return 0
         ((SECONDS < deadline)) || fail "$what: pixel ($x,$y) is rgb($got), expected rgb($want)"
@@ -542,21 +453,12 @@ swatch_centre() {
 
 # --- Clipboard ------------------------------------------------------------------------------
 
-# clip_out [TARGET]: what the clipboard's owner gives, into $WORK/clip; fails quietly when no
-# one owns it or the owner does not offer TARGET.
-clip_out() {
-    timeout -k 5 10 xclip -o -selection clipboard ${1:+-t "$1"} >"$WORK/clip" 2>/dev/null
-}
-
-clip_is() {
-    clip_out || return 1
-    [[ "$(cat "$WORK/clip")" == "$1" ]]
-}
+# The X clipboard's reads (x_clip_out, x_clip) are tests/harness.sh's.
 
 # The clipboard holds exactly TEXT: same bytes, no newline added.
 expect_clip_exactly() {
     local want=$1 what=$2
-    wait_for "$what: the clipboard to hold $want" clip_is "$want"
+    wait_for "$what: the clipboard to hold $want" x_clip "$want"
     printf '%s' "$want" | cmp -s - "$WORK/clip" ||
         fail "$what: the clipboard holds $(od -c "$WORK/clip" | head -n 2), expected exactly '$want'"
 }
@@ -565,7 +467,7 @@ expect_clip_exactly() {
 # loses the selection. Its output goes nowhere: a $(...) around us would otherwise wait for it.
 take_clipboard() {
     printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
-    wait_for "xclip to own the clipboard with '$1'" clip_is "$1"
+    wait_for "xclip to own the clipboard with '$1'" x_clip "$1"
 }
 
 # The code the preview shows, as "#RRGGBB", from the last grab.
@@ -573,6 +475,43 @@ preview_code() {
     local r g b
     read -r r g b < <(client_pixel $PREVIEW_INSIDE)
     printf '#%02X%02X%02X\n' "$r" "$g" "$b"
+}
+
+# --- D-Bus ---------------------------------------------------------------------------------
+
+# bus_config TYPE SOCKET [SERVICE_DIR]: the configuration of a bus of our own (system or
+# session) on SOCKET that lets everyone in, own every name and watch everything; with
+# SERVICE_DIR it starts the services whose files are there, and no others.
+bus_config() {
+    cat <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>$1</type>
+  <keep_umask/>
+  <listen>unix:path=$2</listen>
+  <auth>EXTERNAL</auth>
+  ${3:+<servicedir>$3</servicedir>}
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+CONF
+}
+
+# start_bus TYPE DIR [SERVICE_DIR]: a bus of our own (bus_config) on DIR/TYPE-bus, once it
+# listens; BUS_ADDRESS is its address.
+start_bus() {
+    local type=$1 dir=$2
+    mkdir -p "$dir"
+    bus_config "$type" "$dir/$type-bus" "${3:-}" >"$dir/$type.conf"
+    spawn dbus-daemon --config-file="$dir/$type.conf" --nofork --nopidfile \
+        >"$dir/$type-bus.log" 2>&1
+    wait_for "the $type bus in $dir" test -S "$dir/$type-bus"
+    BUS_ADDRESS=unix:path=$dir/$type-bus
 }
 
 # --- Wayland --------------------------------------------------------------------------------
@@ -701,6 +640,18 @@ CONFIG
 
 sway_msg() { timeout -k 5 10 swaymsg "$@" 2>>"$WORK/swaymsg.log"; }
 
+# close_on_sway kill|TERM: closes the program's window as sway does (`swaymsg kill`), or ends it
+# by SIGTERM, expects status 0, and sets CLOSING_MS to the time until it had ended.
+close_on_sway() {
+    local started=$EPOCHREALTIME
+    case $1 in
+    kill) sway_msg "[pid=$APP_PID] kill" >/dev/null || fail "swaymsg kill failed" ;;
+    TERM) kill -TERM "$APP_PID" ;;
+    esac
+    expect_exit 0 "$E2E_DEADLINE"
+    CLOSING_MS=$(ms_since "$started")
+}
+
 # The program's window in sway's tree, as JSON; empty while there is none.
 sway_window() {
     sway_msg -t get_tree |
@@ -749,9 +700,12 @@ expect_wl_clip() {
     wait_for "$2: the clipboard to hold $1" wl_clip_is "$1"
 }
 
-# wl_keys WTYPE-ARGS...: keys through a virtual keyboard. The pause before the first key lets
-# the focused client take the new keyboard's keymap; keys sent before that are lost.
+# wl_keys KEY...: keys (tests/harness.sh's words) through a virtual keyboard. The pause before
+# the first key lets the focused client take the new keyboard's keymap; keys sent before that
+# are lost.
 wl_keys() {
     need_tools wtype
-    timeout -k 5 20 wtype -s "${E2E_WTYPE_SETTLE:-300}" "$@" || fail "wtype $* failed"
+    keys_wtype "$@"
+    timeout -k 5 20 wtype -s "${E2E_WTYPE_SETTLE:-300}" "${WTYPE_ARGS[@]}" ||
+        fail "wtype $* failed"
 }

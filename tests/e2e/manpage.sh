@@ -6,15 +6,9 @@ set -u -o pipefail
 page=${1:?manual page}
 gz=${2:?gzipped copy}
 
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    exit 1
-}
-for tool in man lexgrog groff; do
-    command -v "$tool" >/dev/null ||
-        { printf 'SKIP: %s is not installed (scripts/deps.sh test)\n' "$tool"
-            exit "$([[ ${CI:-} == true ]] && echo 1 || echo 77)"; }
-done
+# shellcheck source=tests/harness.sh
+source "$(dirname "$0")/../harness.sh"
+need_tools man lexgrog groff
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-man.XXXXXX") || fail "cannot make a scratch directory"
 trap 'rm -rf "$work"' EXIT
 

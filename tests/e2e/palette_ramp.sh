@@ -15,7 +15,7 @@ export_code() {
     take_clipboard "e2e-sentinel-$RANDOM"
     click_client $CLIPBOARD_BUTTON
     exported() {
-        clip_out && grep -qxE '#[0-9A-F]{6}' "$WORK/clip"
+        x_clip_out && grep -qxE '#[0-9A-F]{6}' "$WORK/clip"
     }
     wait_for "\"Clipboard\" to export a code" exported
     EXPORTED=$(cat "$WORK/clip")

@@ -68,7 +68,7 @@ ok "still #008080"
 check "a 10 MB text changes nothing, and the window goes on"
 head -c 10000000 /dev/zero | tr '\0' '7' >"$WORK/big.txt"
 xclip -selection clipboard -i "$WORK/big.txt" >/dev/null 2>&1
-offers_big() { clip_out TARGETS; }
+offers_big() { x_clip_out TARGETS; }
 wait_for "xclip to own the clipboard with the big text" offers_big
 paste
 click_client $(swatch_centre 3)

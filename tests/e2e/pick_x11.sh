@@ -37,7 +37,7 @@ export_code() {
     read -r x y <<<"$CLIPBOARD_BUTTON"
     pointer_to $((CLIENT_X + x * SCALE)) $((CLIENT_Y + y * SCALE))
     xdotool click 1
-    clip_matches() { clip_out && [[ "$(cat "$WORK/clip")" == '#'?????? ]] && [[ "$(cat "$WORK/clip")" != "$BEFORE" ]]; }
+    clip_matches() { x_clip_out && [[ "$(cat "$WORK/clip")" == '#'?????? ]] && [[ "$(cat "$WORK/clip")" != "$BEFORE" ]]; }
     wait_for "$1: the clipboard to take the code" clip_matches
     CODE=$(cat "$WORK/clip")
 }

@@ -19,93 +19,20 @@ need_qt_wayland
 # The virtual monitor: large enough that mutter offers scale 2 for it.
 readonly MONITOR_W=1920 MONITOR_H=1200
 
-# A system bus and a session bus of our own, as gnome_shell.sh has them; the session bus also
-# starts the portal and its GNOME backend, and nothing else, when they are first asked for.
-gnome=$WORK/gnome
-mkdir -p "$gnome/services"
-for service in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.gnome \
-    org.freedesktop.impl.portal.PermissionStore; do
-    ln -s "/usr/share/dbus-1/services/$service.service" "$gnome/services/" ||
-        fail "no D-Bus service file for $service"
-done
-for bus in system session; do
-    services=
-    [[ $bus == session ]] && services="<servicedir>$gnome/services</servicedir>"
-    cat >"$gnome/$bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>$bus</type>
-  <listen>unix:path=$gnome/$bus-bus</listen>
-  <auth>EXTERNAL</auth>
-  $services
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-CONF
-    spawn dbus-daemon --config-file="$gnome/$bus.conf" --nofork --nopidfile \
-        >"$WORK/dbus-$bus.log" 2>&1
-done
-wait_for "the buses" test -S "$gnome/system-bus" -a -S "$gnome/session-bus"
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$gnome/system-bus
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$gnome/session-bus
+# The session bus also starts the portal and its GNOME backend, and nothing else, when they are
+# first asked for.
+# shellcheck source=tests/e2e/gnome_lib.sh
+source "$(dirname "$0")/gnome_lib.sh"
+gnome_buses org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.gnome \
+    org.freedesktop.impl.portal.PermissionStore
 # Every call and signal on the session bus, for the portal's answers.
 spawn dbus-monitor --session >"$WORK/monitor.log" 2>&1
 wait_for "dbus-monitor" grep -q 'member=NameAcquired' "$WORK/monitor.log"
 
-starts=0
-start_shell() {
-    starts=$((starts + 1))
-    spawn gnome-shell --headless --wayland --virtual-monitor "${MONITOR_W}x${MONITOR_H}" \
-        --wayland-display=wayland-huevane >"$WORK/gnome-shell.log" 2>&1
-    shell_pid=$!
-}
-shell_call() {
-    timeout 10 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-        --method "$@" 2>>"$WORK/gdbus.log"
-}
-shell_up() {
-    if ! kill -0 "$shell_pid" 2>/dev/null; then
-        if ((starts < 2)); then
-            wait "$shell_pid" 2>/dev/null
-            restarted "GNOME Shell" "ended: $(tail -n 1 "$WORK/gnome-shell.log")"
-            rm -f "$XDG_RUNTIME_DIR"/wayland-huevane*
-            start_shell
-            return 1
-        fi
-        fail "GNOME Shell ended: $(tail -n 5 "$WORK/gnome-shell.log")"
-    fi
-    shell_call org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive >/dev/null
-}
-# As gnome_shell.sh: the shell's start has three times the usual bound, and one that hangs or
-# ends before the program runs is started once more.
-start_shell
-shell_deadline=$((SECONDS + 3 * E2E_DEADLINE))
-until shell_up; do
-    if ((SECONDS >= shell_deadline)); then
-        why="hung: no answer on its session bus within $((3 * E2E_DEADLINE))s"
-        ((starts < 2)) || fail "GNOME Shell: $why"
-        kill "$shell_pid" 2>/dev/null
-        wait "$shell_pid" 2>/dev/null
-        restarted "GNOME Shell" "$why"
-        rm -f "$XDG_RUNTIME_DIR"/wayland-huevane*
-        start_shell
-        shell_deadline=$((SECONDS + 3 * E2E_DEADLINE))
-    fi
-    sleep 0.1
-done
-shell_state() {
-    kill -0 "$shell_pid" 2>/dev/null && return
-    printf '; GNOME Shell has ended: %s' "$(tail -n 8 "$WORK/gnome-shell.log")"
-}
-export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-huevane
+gnome_start "${MONITOR_W}x${MONITOR_H}"
 # What the bus starts (the portal, its backend, a GTK program) shows its windows on the shell.
-dbus-update-activation-environment WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_CURRENT_DESKTOP=GNOME \
-    XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" || fail "the session bus's environment cannot be set"
+timeout -k 5 10 dbus-update-activation-environment WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+    XDG_CURRENT_DESKTOP=GNOME XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" || fail "the session bus's environment cannot be set"
 say "GNOME Shell (pid $shell_pid) on $WAYLAND_DISPLAY"
 # The shell opens its overview once it has started, a while after it answers on the bus; one
 # closed before that opens again over our window. It is closed, and seen closed, once it has
@@ -122,36 +49,9 @@ close_overview() {
     wait_for "the overview to close" overview_is false
 }
 
-keys() { "$REMOTEKEYS" "$@" || fail "e2e_remotekeys $* failed$(shell_state)"; }
-shot() {
-    "$REMOTEKEYS" --screenshot "$WORK/shot.png" 2>>"$WORK/shot.log" ||
-        fail "no screenshot: $(tail -n 3 "$WORK/shot.log")$(shell_state)"
-}
-pixel_at() { convert "$WORK/shot.png" -format "#%[hex:p{$1,$2}]" info: | cut -c1-7; }
-
-# Wayland programs read the clipboard with the keyboard focus, which needs a keyboard: one
-# stays while wl-paste runs (as in gnome_shell.sh).
-wl_clip_gnome() {
-    "$REMOTEKEYS" --hold 3000 >/dev/null 2>&1 &
-    local keyboard=$!
-    sleep 0.4
-    timeout 5 wl-paste --no-newline >"$WORK/clip" 2>/dev/null
-    local status=$?
-    kill "$keyboard" 2>/dev/null
-    wait "$keyboard" 2>/dev/null
-    [[ $status == 0 && "$(cat "$WORK/clip")" == "$1" ]]
-}
-# The window's client area on the last screenshot at the monitor's SCALE: found by swatch 15
-# (magenta, the only magenta on the screen), whose inside starts at (289,209) of it. Sets ox
-# and oy; false while the window does not show.
-find_window() {
-    local found any x y
-    found=$(convert "$WORK/shot.png" -fill black +opaque '#FF00FF' -trim \
-        -format '%[fx:maxima.r] %[fx:page.x] %[fx:page.y]' info: 2>/dev/null)
-    read -r any x y <<<"$found"
-    [[ $any == 1 && $x -ge 0 ]] || return 1
-    ox=$((x - 289 * SCALE)) oy=$((y - 209 * SCALE))
-}
+shot() { gnome_shot; }
+# The window's client area on the last screenshot at the monitor's SCALE; sets ox and oy.
+find_window() { window_origin_at "$SCALE"; }
 # The window with the focus: its own bar (47 pixels a scale) in the focused header bar's grey.
 window_shown() {
     app_exited && fail "huevane exited with status $APP_STATUS: $(grep -v '^\[' "$WORK/app.trace")"
@@ -202,7 +102,7 @@ ask_pick() {
     local before
     before=$(shell_picks)
     focused
-    keys 0xffe3+0x70
+    remote_keys ctrl+p
     asked() { (($(shell_picks) > before)); }
     wait_for "the portal's backend to ask the shell for its picker" asked
 }
@@ -223,8 +123,21 @@ until_answer() {
 }
 clipboard_is() {
     focused
-    keys 0xff0d
+    remote_keys Return
     wait_for "wl-paste to give $1" wl_clip_gnome "$1"
+}
+
+# pick_desktop: Ctrl+P, then a click on the desktop at (SPOT_X,SPOT_Y): the portal answers its
+# colour, the preview shows it and "Clipboard" copies it.
+pick_desktop() {
+    ask_pick
+    until_answer "a click on the desktop" \
+        remote --pointer "${MONITOR_W}x${MONITOR_H}" "$SPOT_X,$SPOT_Y" click
+    [[ $(last_answer) == "$desktop" ]] ||
+        fail "the portal answered $(last_answer), the desktop is $desktop"
+    wait_for "the preview to show $desktop" preview_is "$desktop"
+    clipboard_is "$desktop"
+    ok "the picker took $desktop after $ATTEMPTS click(s); the preview shows it, wl-paste gives it"
 }
 
 check "wayland client: Ctrl+P opens the shell's picker, a click on the desktop takes its colour"
@@ -233,19 +146,12 @@ readonly SPOT_X=$((MONITOR_W - 80)) SPOT_Y=$((MONITOR_H - 80))
 desktop=$(pixel_at $SPOT_X $SPOT_Y)
 [[ $(pixel_at $((ox + 100)) $((oy + 88))) == "#FFFFFF" ]] ||
     fail "the preview is not white at start"
-ask_pick
-until_answer "a click on the desktop" \
-    "$REMOTEKEYS" --pointer "${MONITOR_W}x${MONITOR_H}" "$SPOT_X,$SPOT_Y" click
-[[ $(last_answer) == "$desktop" ]] ||
-    fail "the portal answered $(last_answer), the desktop is $desktop"
-wait_for "the preview to show $desktop" preview_is "$desktop"
-clipboard_is "$desktop"
-ok "the picker took $desktop after $ATTEMPTS click(s); the preview shows it, wl-paste gives it"
+pick_desktop
 
 check "wayland client: Esc in the shell's picker cancels, and nothing changes"
 toplevels_before=$(toplevels)
 ask_pick
-until_answer "Esc" "$REMOTEKEYS" 0xff1b
+until_answer "Esc" remote_keys Escape
 [[ $(last_answer) == cancelled ]] || fail "the portal answered $(last_answer) to Esc"
 wait_for "the preview to still show $desktop" preview_is "$desktop"
 clipboard_is "$desktop"
@@ -255,26 +161,7 @@ ok "cancelled after $ATTEMPTS Esc(s); the preview and the clipboard still give $
 term_and_time
 
 check "x11 client on the shell's Xwayland: Ctrl+P picks through the portal too"
-# mutter starts Xwayland for the first X client; its display is the X socket the shell holds
-# (as in gnome_shell.sh).
-xwayland_socket() {
-    local fd link inode
-    for fd in /proc/"$shell_pid"/fd/*; do
-        link=$(readlink "$fd" 2>/dev/null) || continue
-        [[ $link == socket:* ]] || continue
-        inode=${link#socket:[}
-        awk -v i="${inode%]}" '$7 == i && $8 ~ /\/tmp\/\.X11-unix\/X[0-9]+$/ { print $8 }' \
-            /proc/net/unix
-    done | head -n 1
-}
-found_x() {
-    socket=$(xwayland_socket)
-    XAUTHORITY=$(compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" | head -n 1)
-    [[ -n "$socket" && -n "$XAUTHORITY" ]]
-}
-wait_for "mutter's X display and its key" found_x
-export XAUTHORITY
-xwayland_display=:${socket##*/X}
+gnome_xwayland
 close_overview
 start_compositor_client x11 "$xwayland_display"
 x_window=
@@ -293,23 +180,14 @@ wait_for "huevane's X window on a screenshot" x_shown
     fail "the preview is not white at start"
 # The clipboard still holds the colour the last program picked: white first, then the pick.
 clipboard_is "#FFFFFF"
-ask_pick
-until_answer "a click on the desktop" \
-    "$REMOTEKEYS" --pointer "${MONITOR_W}x${MONITOR_H}" "$SPOT_X,$SPOT_Y" click
-[[ $(last_answer) == "$desktop" ]] ||
-    fail "the portal answered $(last_answer), the desktop is $desktop"
-wait_for "the preview to show $desktop" preview_is "$desktop"
-clipboard_is "$desktop"
-ok "the picker took $desktop after $ATTEMPTS click(s); the preview shows it, wl-paste gives it"
+pick_desktop
 term_and_time
-for pid in $(processes_in "DISPLAY=$xwayland_display" --any-arguments huevane-keeper); do
-    kill "$pid" 2>/dev/null
-done
+end_keepers "$xwayland_display"
 
 FOCUSED=true
 check "wayland client at scale 2: the own title bar beside a GTK window's header bar"
 display_config() {
-    timeout 10 gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
+    timeout -k 5 10 gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
         --object-path /org/gnome/Mutter/DisplayConfig \
         --method "org.gnome.Mutter.DisplayConfig.$1" "${@:2}" 2>>"$WORK/gdbus.log"
 }
@@ -378,10 +256,10 @@ ok "at scale 2 our bar is $bar pixels of $gtk_focused as GTK's focused one" \
 # e2e_remotekeys has ended, which Qt shows as inactive too) ours shows the backdrop look,
 # beside GTK's, still without the focus.
 screen=$(convert "$WORK/shot.png" -depth 8 rgb:- | md5sum)
-keys 0xffe9+0x20
+remote_keys alt+space
 menu_open() { shot; [[ "$(convert "$WORK/shot.png" -depth 8 rgb:- | md5sum)" != "$screen" ]]; }
 wait_for "the shell's window menu to open" menu_open
-keys 0xff1b
+remote_keys Escape
 focused_at="$ox $oy"
 backdrop() {
     gtk_bar && [[ $ground == "$gtk_backdrop" ]] || return 1

@@ -57,34 +57,8 @@ app_windows() {
          | length'
 }
 windows_are() { [[ "$(app_windows)" == "$1" ]]; }
-wait_preview() {
-    local want=$1 what=$2 got deadline=$((SECONDS + E2E_DEADLINE))
-    while :; do
-        wl_shoot
-        got=$(client_pixel $PREVIEW_INSIDE)
-        [[ "$got" == "$want" ]] && return 0
-        ((SECONDS < deadline)) || fail "$what: the preview is rgb($got), expected rgb($want)"
-        sleep 0.1
-    done
-}
+wait_preview() { E2E_SHOOT=wl_shoot wait_client_pixel $PREVIEW_INSIDE "$1" "$2: the preview"; }
 slurp_runs() { [[ "$(grep -c . "$WORK/slurp.log")" == "$1" ]]; }
-x_clip_is() {
-    DISPLAY=$XWAYLAND_DISPLAY timeout -k 5 10 xclip -o -selection clipboard >"$WORK/xclip" \
-        2>/dev/null
-    [[ "$(cat "$WORK/xclip")" == "$1" ]]
-}
-close_app() {
-    local started=$EPOCHREALTIME
-    sway_msg "[pid=$APP_PID] kill" >/dev/null || fail "swaymsg kill failed"
-    expect_exit 0 "$E2E_DEADLINE"
-    CLOSING_MS=$(ms_since "$started")
-}
-no_keepers() {
-    for pid in $(wayland_keeper_pids) $(processes_in "DISPLAY=$XWAYLAND_DISPLAY" --any-arguments \
-        huevane-keeper); do
-        kill "$pid" 2>/dev/null
-    done
-}
 start_client() {
     if [[ $1 == x11 ]]; then
         DISPLAY=$XWAYLAND_DISPLAY QT_QPA_PLATFORM=xcb start_wayland_app
@@ -109,22 +83,22 @@ for row in "${picks[@]}"; do
     fi
     echo "$x $y" >"$WORK/point"
     runs=$(grep -c . "$WORK/slurp.log")
-    wl_keys -M ctrl -k p -m ctrl
+    wl_keys ctrl+p
     wait_for "the portal to run slurp" slurp_runs $((runs + 1))
     read -r r g b < <(printf '%d %d %d\n' 0x"${code:1:2}" 0x"${code:3:2}" 0x"${code:5:2}")
     wait_preview "$r $g $b" "after the pick"
-    wl_keys -k Return
+    wl_keys Return
     expect_wl_clip "$code" "\"Clipboard\" after the pick"
     x_side=
     if [[ $client == x11 ]]; then
-        wait_for "xclip to give $code" x_clip_is "$code"
+        wait_for "xclip to give $code" x_clip "$code" "$XWAYLAND_DISPLAY"
         x_side="; xclip gives it too"
     fi
     grep -qx 'slurp -p' "$WORK/slurp.log" || fail "the portal ran slurp as $(tail -n 1 "$WORK/slurp.log")"
-    close_app
+    close_on_sway kill
     expect_quiet "$WORK/app.err"
     ok "the preview shows $code; wl-paste gives it$x_side; stderr clean"
-    no_keepers
+    end_keepers "$XWAYLAND_DISPLAY"
 done
 
 check "wayland client: Ctrl+V takes a code in, and text that is no code changes nothing"
@@ -142,39 +116,24 @@ for row in "${pastes[@]}"; do
     spawn wl-copy --foreground -- "$text"
     expect_wl_clip "$text" "the text to paste"
     read -r r g b < <(printf '%d %d %d\n' 0x"${code:1:2}" 0x"${code:3:2}" 0x"${code:5:2}")
-    wl_keys -M ctrl -k v -m ctrl
+    wl_keys ctrl+v
     wait_preview "$r $g $b" "after pasting '$text'"
-    wl_keys -k Return
+    wl_keys Return
     expect_wl_clip "$code" "\"Clipboard\" after pasting '$text'"
     wl_shoot
     [[ "$(preview_code)" == "$code" ]] || fail "after pasting '$text' the preview shows $(preview_code)"
 done
-close_app
+close_on_sway kill
 ok "each accepted form gives its code, and refused text leaves the colour as it was"
-no_keepers
+end_keepers "$XWAYLAND_DISPLAY"
 
 # The stand-in portal on a bus of its own that starts nothing, told how to answer.
 standin_bus=0
 start_standin() {
     local dir=$WORK/standin-$((++standin_bus))
     mkdir -p "$dir"
-    cat >"$dir/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$dir/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-    spawn dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile >"$dir/bus.log" 2>&1
-    wait_for "the stand-in's bus" test -S "$dir/bus"
-    STANDIN_BUS=unix:path=$dir/bus
+    start_bus session "$dir"
+    STANDIN_BUS=$BUS_ADDRESS
     STANDIN_LOG=$dir/standin.log
     DBUS_SESSION_BUS_ADDRESS=$STANDIN_BUS spawn "$STANDIN" "$@" >"$STANDIN_LOG" 2>&1
     wait_for "the stand-in portal" grep -qx ready "$STANDIN_LOG"
@@ -184,15 +143,15 @@ picks_asked() { [[ "$(grep -c '^PickColor ' "$STANDIN_LOG")" == "$1" ]]; }
 check "wayland client, a cancel: nothing changes, nothing is said, and the next pick asks again"
 start_standin cancel
 DBUS_SESSION_BUS_ADDRESS=$STANDIN_BUS start_wayland_app
-wl_keys -k Tab -k Left -M shift -k Tab -m shift -M ctrl -k p -m ctrl
+wl_keys Tab Left shift+Tab ctrl+p
 wait_for "the portal to be asked" picks_asked 1
 # A second pick is asked for only once the first has ended.
-wl_keys -M ctrl -k p -m ctrl
+wl_keys ctrl+p
 wait_for "the portal to be asked again" picks_asked 2
-wl_keys -k Return
+wl_keys Return
 expect_wl_clip "#FEFFFF" "\"Clipboard\" after the cancels"
 windows_are 1 || fail "a cancel opened a window: $(app_windows) windows"
-close_app
+close_on_sway kill
 expect_quiet "$WORK/app.err"
 ok "the code stays #FEFFFF, no report, stderr clean"
 
@@ -200,37 +159,37 @@ check "wayland client, an error: one report, the colour kept, and the next pick 
 start_standin error
 DBUS_SESSION_BUS_ADDRESS=$STANDIN_BUS start_wayland_app
 for attempt in 1 2; do
-    wl_keys -M ctrl -k p -m ctrl
+    wl_keys ctrl+p
     wait_for "the portal to be asked ($attempt)" picks_asked "$attempt"
     wait_for "the failure report ($attempt)" windows_are 2
-    wl_keys -k Return
+    wl_keys Return
     wait_for "the report to be dismissed ($attempt)" windows_are 1
 done
-wl_keys -k Return
+wl_keys Return
 expect_wl_clip "#FFFFFF" "\"Clipboard\" after the failed picks"
-close_app
+close_on_sway kill
 ok "two picks, two reports, the code still #FFFFFF"
 
 check "wayland client, a portal that never answers: responsive, Ctrl+P ignored, closed at once"
 start_standin silent
 DBUS_SESSION_BUS_ADDRESS=$STANDIN_BUS start_wayland_app
-wl_keys -M ctrl -k p -m ctrl
+wl_keys ctrl+p
 wait_for "the portal to be asked" picks_asked 1
-wl_keys -k Tab -k Left -k Left -M ctrl -k p -m ctrl -M shift -k Tab -m shift -k Return
+wl_keys Tab Left Left ctrl+p shift+Tab Return
 wait_preview "253 255 255" "the red slider stepped during the pick"
 expect_wl_clip "#FDFFFF" "\"Clipboard\" during the pick"
 picks_asked 1 || fail "the second Ctrl+P asked the portal again: $(cat "$STANDIN_LOG")"
-close_app
+close_on_sway kill
 ok "the window painted and copied #FDFFFF, the portal was asked once; closed in ${CLOSING_MS} ms"
 
 check "x11 client, a portal that never answers: a held \"Dark\" ramps, closed at once"
 start_standin silent
 DBUS_SESSION_BUS_ADDRESS=$STANDIN_BUS DISPLAY=$XWAYLAND_DISPLAY QT_QPA_PLATFORM=xcb \
     start_wayland_app
-wl_keys -M ctrl -k p -m ctrl
+wl_keys ctrl+p
 wait_for "the portal to be asked" picks_asked 1
 # The keys after the second Ctrl+P show it has been handled.
-wl_keys -M ctrl -k p -m ctrl -k Tab -k Left
+wl_keys ctrl+p Tab Left
 wait_preview "254 255 255" "the red slider stepped during the pick"
 read -r dark_x dark_y <<<"$DARK_BUTTON"
 DISPLAY=$XWAYLAND_DISPLAY xdotool mousemove $((CLIENT_X + dark_x)) $((CLIENT_Y + dark_y)) \
@@ -244,8 +203,8 @@ stepped() {
 wait_for "the preview to step down while \"Dark\" is held" stepped
 DISPLAY=$XWAYLAND_DISPLAY xdotool mouseup 1
 picks_asked 1 || fail "the second Ctrl+P asked the portal again: $(cat "$STANDIN_LOG")"
-close_app
+close_on_sway kill
 ok "the ramp ran during the pick, the portal was asked once; closed in ${CLOSING_MS} ms"
-no_keepers
+end_keepers "$XWAYLAND_DISPLAY"
 
 say "PASS"

@@ -8,17 +8,9 @@ set -u -o pipefail
 rc=$(realpath "${1:?resource script}")
 version=${2:?version}
 
-check() { printf 'check: %s\n' "$*"; }
-ok() { printf '  ok: %s\n' "$*"; }
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    exit 1
-}
-for tool in x86_64-w64-mingw32-windres x86_64-w64-mingw32-gcc wrestool icotool convert compare; do
-    command -v "$tool" >/dev/null ||
-        { printf 'SKIP: %s is not installed (scripts/deps.sh test)\n' "$tool"
-            exit "$([[ ${CI:-} == true ]] && echo 1 || echo 77)"; }
-done
+# shellcheck source=tests/harness.sh
+source "$(dirname "$0")/../harness.sh"
+need_tools x86_64-w64-mingw32-windres x86_64-w64-mingw32-gcc wrestool icotool convert compare
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-rc.XXXXXX") || fail "cannot make a scratch directory"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || fail "cannot enter $work"

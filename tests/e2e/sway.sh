@@ -43,24 +43,7 @@ expect_pixels() {
         [[ "$got" == "$want" ]] || fail "$what: pixel ($x,$y) is rgb($got), expected rgb($want)"
     done
 }
-wait_wl_pixel() {
-    local x=$1 y=$2 want=$3 what=$4 got deadline=$((SECONDS + E2E_DEADLINE))
-    while :; do
-        wl_shoot
-        got=$(client_pixel "$x" "$y")
-        [[ "$got" == "$want" ]] && return 0
-        ((SECONDS < deadline)) || fail "$what: pixel ($x,$y) is rgb($got), expected rgb($want)"
-        sleep 0.1
-    done
-}
-# close_and_expect_exit HOW: closes the window with `swaymsg kill` or SIGTERM and expects 0.
-close_and_expect_exit() {
-    case $1 in
-    kill) sway_msg "[pid=$APP_PID] kill" >/dev/null || fail "swaymsg kill failed" ;;
-    TERM) kill -TERM "$APP_PID" ;;
-    esac
-    expect_exit 0 "$E2E_DEADLINE"
-}
+wait_wl_pixel() { E2E_SHOOT=wl_shoot wait_client_pixel "$@"; }
 no_keeper() { [[ -z "$(wayland_keeper_pids)" ]]; }
 
 check "the window's app id and title, floating at 458x240"
@@ -83,7 +66,7 @@ wait_for "the client area to be the picture it is on X11" as_on_x11
 ok "the client area is the same picture, pixel for pixel, as on X11"
 
 check "Enter at start copies #FFFFFF"
-wl_keys -k Return
+wl_keys Return
 expect_wl_clip "#FFFFFF" "Enter on the focused Clipboard"
 ok "wl-paste gives #FFFFFF"
 
@@ -92,7 +75,8 @@ wl_shoot
 slider_look=$(client_region 221 16 228 20)
 # The window is active only while a keyboard exists: wtype's goes when it ends, so this one
 # stays until the mark has been seen.
-spawn timeout -k 5 60 wtype -s "${E2E_WTYPE_SETTLE:-300}" -k Tab -s 60000
+keys_wtype Tab
+spawn timeout -k 5 60 wtype -s "${E2E_WTYPE_SETTLE:-300}" "${WTYPE_ARGS[@]}" -s 60000
 typist=$!
 marked() {
     wl_shoot
@@ -100,7 +84,7 @@ marked() {
 }
 wait_for "the red slider to show the focus" marked
 stop_pid "$typist" "the holding wtype"
-wl_keys -k Left -k Left -k Left -M shift -k Tab -m shift -k Return
+wl_keys Left Left Left shift+Tab Return
 expect_wl_clip "#FCFFFF" "Tab, Left x3, Shift+Tab, Enter"
 wl_shoot
 [[ "$(preview_code)" == "#FCFFFF" ]] || fail "the preview shows $(preview_code)"
@@ -113,7 +97,7 @@ for request in 'set_min_size(458, 240)' 'set_max_size(458, 240)'; do
     grep -q "xdg_toplevel@[0-9]*\.$request" "$WORK/app.err" ||
         fail "the window never asked for $request"
 done
-close_and_expect_exit kill
+close_on_sway kill
 expect_wl_clip "#FCFFFF" "after swaymsg kill"
 keeper=$(wayland_keeper_pids)
 [[ -n "$keeper" ]] || fail "no keeper serves the clipboard"
@@ -130,9 +114,9 @@ ok "the keeper is gone"
 
 check "SIGTERM: status 0, the code still on the clipboard"
 start_wayland_app
-wl_keys -k Tab -k Left -k Tab -k Left -k Left -M shift -k Tab -k Tab -m shift -k Return
+wl_keys Tab Left Tab Left Left shift+Tab shift+Tab Return
 expect_wl_clip "#FEFDFF" "the code before SIGTERM"
-close_and_expect_exit TERM
+close_on_sway TERM
 expect_wl_clip "#FEFDFF" "after SIGTERM"
 [[ -n "$(wayland_keeper_pids)" ]] || fail "no keeper serves the clipboard"
 ok "status 0; wl-paste gives #FEFDFF"
@@ -142,7 +126,7 @@ spawn wl-copy --foreground "copied before the start"
 expect_wl_clip "copied before the start" "another program's text"
 wait_for "the previous keeper to end" no_keeper
 start_wayland_app
-close_and_expect_exit kill
+close_on_sway kill
 no_keeper || fail "a keeper was left: $(wayland_keeper_pids)"
 expect_wl_clip "copied before the start" "after a run that copied nothing"
 ok "status 0, no keeper, the other program's text untouched"
@@ -164,7 +148,7 @@ for box in "178 42 480 272" "370 322 16 16" "98 50 16 360" "98 50 800 416"; do
     count=$(count_colour "$w" "$h" "$x" "$y" "$desktop")
     [[ "$count" == 0 ]] || fail "$count pixels of the box $box show the desktop rgb($desktop)"
 done
-close_and_expect_exit kill
+close_on_sway kill
 ok "916x480, a 2-pixel outline on all four sides, no pixel of the desktop shows through"
 
 say "PASS"

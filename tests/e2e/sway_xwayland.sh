@@ -11,24 +11,13 @@ e2e_begin "${1:-}"
 need_qt_wayland
 start_sway 1 force
 
-x_clip() {
-    DISPLAY=$XWAYLAND_DISPLAY timeout -k 5 10 xclip -o -selection clipboard >"$WORK/xclip" \
-        2>/dev/null
-    [[ "$(cat "$WORK/xclip")" == "$1" ]]
-}
-no_keepers() {
-    for pid in $(wayland_keeper_pids) $(processes_in "DISPLAY=$XWAYLAND_DISPLAY" --any-arguments \
-        huevane-keeper); do
-        kill "$pid" 2>/dev/null
-    done
-}
 
 # client close code keys: one row a case.
 cases=(
-    "x11 kill #FEFFFF -k Tab -k Left -M shift -k Tab -m shift -k Return"
-    "x11 TERM #FFFEFF -k Tab -k Tab -k Left -M shift -k Tab -k Tab -m shift -k Return"
-    "wayland kill #FFFFFE -k Tab -k Tab -k Tab -k Left -M shift -k Tab -k Tab -k Tab -m shift -k Return"
-    "wayland TERM #FDFFFF -k Tab -k Left -k Left -M shift -k Tab -m shift -k Return"
+    "x11 kill #FEFFFF Tab Left shift+Tab Return"
+    "x11 TERM #FFFEFF Tab Tab Left shift+Tab shift+Tab Return"
+    "wayland kill #FFFFFE Tab Tab Tab Left shift+Tab shift+Tab shift+Tab Return"
+    "wayland TERM #FDFFFF Tab Left Left shift+Tab Return"
 )
 for row in "${cases[@]}"; do
     read -r client close code keys <<<"$row"
@@ -41,25 +30,19 @@ for row in "${cases[@]}"; do
     # shellcheck disable=SC2086
     wl_keys $keys
     expect_wl_clip "$code" "before the close"
-    started=$EPOCHREALTIME
-    case $close in
-    kill) sway_msg "[pid=$APP_PID] kill" >/dev/null || fail "swaymsg kill failed" ;;
-    TERM) kill -TERM "$APP_PID" ;;
-    esac
-    expect_exit 0 "$E2E_DEADLINE"
-    CLOSING_MS=$(ms_since "$started")
+    close_on_sway "$close"
     expect_wl_clip "$code" "after the close, on the Wayland side"
     # An X client leaves the code with our keeper, which serves every X program. A native one
     # leaves it with sway's bridge, which X programs read only while an X window has the focus.
     x_side="served by sway's bridge"
-    if x_clip "$code"; then
+    if x_clip "$code" "$XWAYLAND_DISPLAY"; then
         x_side="xclip gives $code"
     elif [[ $client == x11 ]]; then
         fail "xclip does not give $code after the close"
     fi
     expect_quiet "$WORK/app.err"
     ok "closed in ${CLOSING_MS} ms; wl-paste gives $code; X side: $x_side; stderr clean"
-    no_keepers
+    end_keepers "$XWAYLAND_DISPLAY"
 done
 
 # A wl-copy that reads the code and exits 0 without ever taking the clipboard (a broken wrapper,
@@ -75,7 +58,7 @@ for client in wayland x11; do
     else
         PATH=$WORK/bin:$PATH start_wayland_app
     fi
-    wl_keys -k Return
+    wl_keys Return
     expect_wl_clip "#FFFFFF" "before the close"
     term_and_time
     lines=$(grep -c 'could not be kept after exit' "$WORK/app.err")
@@ -89,7 +72,7 @@ for client in wayland x11; do
         [[ $lines == 1 ]] || fail "expected one line on the lost code, stderr: $(cat "$WORK/app.err")"
     fi
     ok "closed in ${CLOSING_MS} ms; stderr: $(tr '\n' ' ' <"$WORK/app.err")"
-    no_keepers
+    end_keepers "$XWAYLAND_DISPLAY"
 done
 
 say "PASS"

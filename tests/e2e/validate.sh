@@ -9,17 +9,9 @@ prefix=${1:?installed prefix}
 iconlookup=${2:?iconlookup helper}
 readonly APP_ID=org.huevane.Huevane
 
-check() { printf 'check: %s\n' "$*"; }
-ok() { printf '  ok: %s\n' "$*"; }
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    exit 1
-}
-for tool in desktop-file-validate appstreamcli identify; do
-    command -v "$tool" >/dev/null ||
-        { printf 'SKIP: %s is not installed (scripts/deps.sh test)\n' "$tool"
-            exit "$([[ ${CI:-} == true ]] && echo 1 || echo 77)"; }
-done
+# shellcheck source=tests/harness.sh
+source "$(dirname "$0")/../harness.sh"
+need_tools desktop-file-validate appstreamcli identify
 share=$prefix/share
 desktop=$share/applications/$APP_ID.desktop
 metainfo=$share/metainfo/$APP_ID.metainfo.xml

@@ -10,15 +10,6 @@ e2e_begin "${1:-}"
 start_weston --xwayland
 say "weston (pid $weston_pid) in X window $weston_window on $DISPLAY, Xwayland $xwayland_display"
 
-x_clip() {
-    DISPLAY=$xwayland_display timeout -k 5 10 xclip -o -selection clipboard >"$WORK/xclip" \
-        2>/dev/null
-    [[ "$(cat "$WORK/xclip")" == "$1" ]]
-}
-our_keepers() {
-    processes_in "DISPLAY=$xwayland_display" --any-arguments huevane-keeper
-    wayland_keeper_pids
-}
 wl_clip_while_running() {
     app_exited && fail "huevane exited with status $APP_STATUS"
     wl_clip_is "$1"
@@ -52,10 +43,10 @@ for row in "${cases[@]}"; do
     wait_for "the clipboard to hold $code" wl_clip_while_running "$code"
     term_and_time
     expect_wl_clip "$code" "after SIGTERM, on the Wayland side"
-    wait_for "X programs to paste $code after SIGTERM" x_clip "$code"
+    wait_for "X programs to paste $code after SIGTERM" x_clip "$code" "$xwayland_display"
     expect_quiet_trace
     ok "closed in ${CLOSING_MS} ms; wl-paste and xclip give $code; stderr clean"
-    for pid in $(our_keepers); do kill "$pid" 2>/dev/null; done
+    end_keepers "$xwayland_display"
 done
 
 say "PASS"

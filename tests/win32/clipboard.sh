@@ -11,8 +11,6 @@ win_begin "$1"
 HELPER=${2:-$HELPER}
 need_tools xdotool xclip
 
-clipboard() { xclip -o -selection clipboard 2>/dev/null; }
-clipboard_is() { [[ "$(clipboard)" == "$1" ]]; }
 # Synthesised formats the system adds to a CF_TEXT item: CF_OEMTEXT 7, CF_UNICODETEXT 13,
 # CF_LOCALE 16. Anything else would have been placed by someone.
 formats_are_ours() {
@@ -27,7 +25,7 @@ check "Enter at start copies #FFFFFF: one CF_TEXT item, 8 bytes with the zero"
 mark
 key Return
 wait_trace "copied #FFFFFF"
-wait_for "xclip to read #FFFFFF" clipboard_is "#FFFFFF"
+wait_for "xclip to read #FFFFFF" x_clip "#FFFFFF"
 formats_are_ours || fail "formats other than CF_TEXT and its synthesised forms"
 bytes=$(helper text | sed -n 's/^bytes //p')
 [[ "$bytes" == "23 46 46 46 46 46 46 00" ]] || fail "CF_TEXT bytes: $bytes"
@@ -46,23 +44,18 @@ key shift+Return
 click 88 192 1 # Shape3, a sentinel
 wait_trace "paint code #800000"
 since_mark | grep '^copied' && fail "a right or middle click or Shift+Enter copied (above)"
-clipboard_is "#FFFFFF" || fail "the clipboard changed to $(clipboard)"
+x_clip "#FFFFFF" || fail "the clipboard changed to $(cat "$WORK/clip")"
 mark
 click 200 192 1
 click 392 146 1
 wait_trace "copied #808000"
-wait_for "xclip to read #808000" clipboard_is "#808000"
+wait_for "xclip to read #808000" x_clip "#808000"
 ok "the left click copied #808000; nothing else copied"
 
 check "held open by another program: the report, and the clipboard keeps what it had"
 printf 'from another program' | xclip -selection clipboard -i
-wait_for "the other program's text" clipboard_is "from another program"
-mkfifo "$WORK/hold"
-: >"$WORK/hold.out"
-wine "$HELPER" hold <"$WORK/hold" >"$WORK/hold.out" 2>/dev/null &
-WIN_PIDS+=("$!")
-exec 8>"$WORK/hold"
-wait_for "the helper to hold the clipboard" grep -q held "$WORK/hold.out"
+wait_for "the other program's text" x_clip "from another program"
+start_held 8 hold held "the helper to hold the clipboard" "$HELPER" hold
 mark
 click 392 146 1
 wait_trace report
@@ -77,14 +70,14 @@ grep -qx 'owner form' "$WORK/report" && grep -qx 'form disabled' "$WORK/report" 
     fail "the main window still takes input"
 dismiss_report
 exec 8>&-
-clipboard_is "from another program" || fail "the clipboard now holds $(clipboard)"
+x_clip "from another program" || fail "the clipboard now holds $(cat "$WORK/clip")"
 ok "report shown and dismissed; the clipboard kept the other program's text"
 
 check "once the other program has let go, the next click copies"
 mark
 click 392 146 1
 wait_trace "copied #808000"
-wait_for "xclip to read #808000" clipboard_is "#808000"
+wait_for "xclip to read #808000" x_clip "#808000"
 ok "#808000"
 
 check "Enter held on the focused Clipboard copies again on every repeat of the key"
@@ -98,7 +91,7 @@ ok "$(since_mark | grep -cxF "copied #808000") copies of #808000 from one held E
 
 check "the code still pastes after the program has ended with status 0"
 close_app
-clipboard_is "#808000" || fail "after exit the clipboard holds '$(clipboard)'"
+x_clip "#808000" || fail "after exit the clipboard holds '$(cat "$WORK/clip")'"
 [[ "$(helper text | sed -n 's/^bytes //p')" == "23 38 30 38 30 30 30 00" ]] ||
     fail "after exit CF_TEXT holds: $(helper text)"
 ok "xclip and CF_TEXT both give #808000 after exit"

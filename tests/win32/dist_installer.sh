@@ -65,8 +65,10 @@ parent_before=$(uninstall_parent)
 
 # --- Silent install, as a user without administrator rights ---
 status=0
+before=$(prefix_pids)
 timeout 120 wine "$setup_file" /S >"$work/setup.log" 2>&1 || status=$?
 [[ $status -eq 0 ]] || fail "the silent install ended with status $status: $(cat "$work/setup.log")"
+settled "$before" "the silent install"
 
 install_win="$windows_home\\AppData\\Local\\Programs\\Huevane"
 install_dir=$(unix_path "$install_win")
@@ -123,8 +125,10 @@ uninstall_quietly() {
     program=${quiet#\"}
     program=${program%%\"*}
     read -r -a args <<<"${quiet#\"*\" }"
+    before=$(prefix_pids)
     timeout 120 wine "$program" "${args[@]}" >>"$work/uninstall.log" 2>&1 || status=$?
     wait_uninstaller
+    settled "$before" "the silent uninstall"
     echo "$status"
 }
 
@@ -176,8 +180,10 @@ custom_dir=$(unix_path "$custom_win")
 [[ ! -e $(dirname "$custom_dir") ]] || fail "the fresh prefix has $(dirname "$custom_dir") already"
 for target in "$install_win" "$install_win" "$custom_win"; do
     status=0
+    before=$(prefix_pids)
     timeout 120 wine "$setup_file" /S "/D=$target" >>"$work/setup.log" 2>&1 || status=$?
     [[ $status -eq 0 ]] || fail "the silent install into $target ended with status $status"
+    settled "$before" "the silent install into $target"
 done
 [[ $(cd "$custom_dir" && ls | tr '\n' '|') == "$installed" ]] ||
     fail "the install into $custom_win holds '$(cd "$custom_dir" && ls | tr '\n' ' ')'"

@@ -10,6 +10,8 @@ set -Eeuo pipefail
 export LC_ALL=C
 
 dist_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=tests/harness.sh
+source "$dist_root/tests/harness.sh"
 # shellcheck source=tests/xsession.sh
 source "$dist_root/tests/xsession.sh"
 # shellcheck source=tests/win32/prefix.sh
@@ -20,16 +22,8 @@ version=$(sed -n 's/^project(huevane VERSION \([0-9.]*\).*/\1/p' "$dist_root/CMa
 zip_file=$package_dir/huevane-$version-win64.zip
 setup_file=$package_dir/huevane-$version-win64-setup.exe
 
-say() { printf '%s: %s\n' "$dist_name" "$*"; }
-ok() { printf '%s: ok   %s\n' "$dist_name" "$*"; }
-fail() {
-    printf '%s: FAIL %s\n' "$dist_name" "$*" >&2
-    exit 1
-}
-
-for tool in wine wineserver Xvfb openbox xdotool xwininfo xprop unzip wrestool icotool; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh windist)"
-done
+HARNESS_TAG=$dist_name HARNESS_DEPS=windist
+need_tools wine wineserver Xvfb openbox xdotool xwininfo xprop unzip wrestool icotool
 [[ -f $zip_file && -f $setup_file ]] ||
     fail "no $zip_file or $setup_file: run scripts/package-windows.sh first"
 
@@ -58,8 +52,40 @@ start_prefix() {
     [[ $windows_home == C:\\* ]] || fail "cannot read the prefix's user folder ('$windows_home')"
 }
 
-# The Unix path of a Windows path of the prefix.
-unix_path() { realpath -m "$(winepath -u "$1" 2>/dev/null | tr -d '\r')"; }
+# The Unix path of a Windows path of the prefix; fails, with what winepath said, when it gives
+# none.
+unix_path() {
+    local path status=0
+    path=$(winepath -u "$1" 2>"$work/winepath.err" | tr -d '\r') || status=$?
+    [[ -n $path ]] || fail "winepath -u gave no path for $1 (status $status):" \
+        "$(tail -n 3 "$work/winepath.err")"
+    realpath -m "$path"
+}
+
+# settled SINCE WHAT: waits until every Wine process of the prefix that is not in SINCE (what
+# prefix_pids printed before WHAT ran) has ended, but for Wine's own programs, which stay for
+# the session once started (services, devices, the desktop). An installer's last writes may be
+# made by a process it started, and a path read before they are done is read from a prefix
+# half-written; the bound says what was still running.
+prefix_pids() { prefix_process '' | sort; }
+settled() {
+    local since=$1 what=$2 deadline=$((SECONDS + 60)) left pid command
+    local wine='^([a-z]:\\|([^ ]*/)?wine)'
+    local resident='^(([^ ]*/)?wineserver[0-9]* |c:\\windows\\system32\\'
+    resident+='(services|winedevice|plugplay|explorer|svchost|rpcss|conhost)\.exe)'
+    while :; do
+        left=
+        for pid in $(comm -13 <(printf '%s\n' "$since") <(prefix_pids)); do
+            command=$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" || true)
+            grep -qiE "$wine" <<<"$command" || continue
+            grep -qiE "$resident" <<<"$command" && continue
+            left+=" $pid ($command)"
+        done
+        [[ -z $left ]] && return 0
+        ((SECONDS < deadline)) || fail "processes of $what still run after 60 s:$left"
+        sleep 0.1
+    done
+}
 
 # wait_window PID: waits until the process shows Huevane's main window, mapped, with the
 # designed client area; prints its X id. A failure report also says "Huevane", so the size is
@@ -70,8 +96,7 @@ wait_window() {
         kill -0 "$pid" 2>/dev/null || fail "the program (pid $pid) ended before showing its window"
         for id in $(xdotool search --onlyvisible --name '^Huevane$' 2>/dev/null || true); do
             [[ $(xdotool getwindowpid "$id" 2>/dev/null || true) == "$pid" ]] || continue
-            size=$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 }
-                                             END { print w "x" h }')
+            size=$(window_size "$id")
             [[ $size == 458x240 ]] ||
                 fail "the window of pid $pid is $size, not 458x240 (a failure report?)"
             echo "$id"

@@ -44,10 +44,5 @@ differences=$(join "$WORK/qt-geometry" "$WORK/win32-geometry" | awk -v f="$facto
 [[ -z "$differences" ]] || fail "not scaled by $factor:"$'\n'"$differences"
 ok "client ${width}x$height, ratio $factor, $(wc -l <"$WORK/win32-geometry") controls scaled alike"
 
-check "the window still works: a swatch press and Alt+F4"
-mark
-click $((120 * width / 458 + 30)) $((180 * height / 240 + 15)) 1
-wait_trace "paint code #008000"
-close_app
-ok "Shape4 gave #008000; status 0"
+still_works $((120 * width / 458 + 30)) $((180 * height / 240 + 15))
 printf 'PASS\n'

@@ -69,10 +69,5 @@ done
 app_exited && fail "huevane.exe ended with status $APP_STATUS"
 ok "seven unsound messages refused; the window unchanged"
 
-check "the window still works: a swatch press and Alt+F4"
-mark
-click 144 192 1
-wait_trace "paint code #008000"
-close_app
-ok "Shape4 gave #008000; status 0"
+still_works
 printf 'PASS\n'

@@ -5,15 +5,10 @@
 # Usage: exe.sh BUILD_DIR
 set -u -o pipefail
 exe=$(realpath "${1:?build directory}")/huevane.exe
-check() { printf 'check: %s\n' "$*"; }
-ok() { printf '  ok: %s\n' "$*"; }
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    exit 1
-}
-for tool in wrestool icotool x86_64-w64-mingw32-objdump; do
-    command -v "$tool" >/dev/null || { printf 'SKIP: no %s\n' "$tool"; exit 77; }
-done
+# shellcheck source=tests/harness.sh
+source "$(dirname "$0")/../harness.sh"
+HARNESS_DEPS=windows
+need_tools wrestool icotool x86_64-w64-mingw32-objdump
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevane-exe.XXXXXX") || fail "no scratch directory"
 trap 'rm -rf "$work"' EXIT
 

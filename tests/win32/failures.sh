@@ -18,7 +18,7 @@ for step in window control; do
     HUEVANE_TEST_FAIL=$step WINEDEBUG=-all,+debugstr wine "$FAULTS" >"$WORK/app.out" \
         2>"$WORK/app.err" &
     APP_PID=$!
-    WIN_PIDS+=("$APP_PID")
+    adopt "$APP_PID"
     wait_trace report
     wait_for "the report's box" report_up
     grep -qx 'text ウィンドウを作成できません.' "$WORK/report" || fail "$step: $(grep '^text' "$WORK/report")"

@@ -7,13 +7,14 @@
 # nothing happens, and most of those are replaced by a sentinel event.
 
 set -u -o pipefail
+# shellcheck source=tests/harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 # shellcheck source=tests/xsession.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../xsession.sh"
+HARNESS_DEPS=windows
 
-readonly WIN_SKIP=77
 WIN_DEADLINE=${WIN_DEADLINE:-30}
 WAIT_DEADLINE=$WIN_DEADLINE
-WIN_PIDS=()
 WORK=
 APP_PID=
 APP_WIN=
@@ -21,46 +22,18 @@ APP_STATUS=
 CLIENT_X=
 CLIENT_Y=
 
-say() { printf '%s\n' "$*"; }
-check() { printf 'check: %s\n' "$*"; }
-ok() { printf '  ok: %s\n' "$*"; }
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
+# What a failure adds: the end of the program's trace.
+harness_fail_context() {
     if [[ -n "$WORK" && -s "$WORK/app.err" ]]; then
-        printf -- '--- trace of huevane.exe (last 30 lines):\n' >&2
-        tail -n 30 "$WORK/app.err" >&2
+        printf -- '--- trace of huevane.exe (last 30 lines):\n'
+        tail -n 30 "$WORK/app.err"
     fi
-    exit 1
-}
-skip() {
-    printf 'SKIP: %s\n' "$*"
-    exit "$WIN_SKIP"
-}
-need_tools() {
-    local tool
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 ||
-            skip "$tool is not installed (scripts/deps.sh windows)"
-    done
-}
-
-spawn() {
-    "$@" &
-    WIN_PIDS+=("$!")
 }
 
 win_cleanup() {
-    local status=$? i pid deadline
+    local status=$?
     trap - EXIT HUP INT TERM
-    for ((i = ${#WIN_PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${WIN_PIDS[i]}" 2>/dev/null
-    done
-    deadline=$((SECONDS + 5))
-    for pid in "${WIN_PIDS[@]}"; do
-        while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
+    stop_spawned 5
     if [[ -n "${WIN_OWN_SESSION:-}" ]]; then
         wine_session_stop
     fi
@@ -80,7 +53,7 @@ wine_session_start() {
     local dir=$1 helper=$2
     need_tools Xvfb openbox xdotool xprop wine wineserver
     # The session outlives this script when test-windows.sh shares it, so its servers are
-    # remembered in pid files of the session, not in WIN_PIDS.
+    # remembered in pid files of the session, not among the spawned.
     session_spawn() {
         "$@" &
         echo $! >"$dir/${1,,}.pid"
@@ -188,13 +161,6 @@ since_mark() { trace_lines | tail -n +$((MARK + 1)); }
 traced_since_mark() { since_mark | grep -qxF "$1"; }
 wait_trace() { wait_for "huevane to trace '$1'" traced_since_mark "$1"; }
 
-app_exited() {
-    [[ -n "$APP_STATUS" ]] && return 0
-    kill -0 "$APP_PID" 2>/dev/null && return 1
-    wait "$APP_PID" 2>/dev/null
-    APP_STATUS=$?
-    return 0
-}
 
 # start_app: huevane.exe with its trace, until its window is mapped and active. Sets APP_PID,
 # APP_WIN (the X window of the client area), CLIENT_X and CLIENT_Y.
@@ -204,7 +170,7 @@ start_app() {
     MARK=0
     WINEDEBUG=-all,+timestamp,+debugstr wine "$HUEVANE" >"$WORK/app.out" 2>"$WORK/app.err" &
     APP_PID=$!
-    WIN_PIDS+=("$APP_PID")
+    adopt "$APP_PID"
     local started=$EPOCHREALTIME
     active_traced() {
         app_exited && fail "huevane.exe ended during start-up with status $APP_STATUS"
@@ -222,10 +188,9 @@ start_app() {
             "$(xdotool getwindowfocus -f 2>/dev/null)" == "$APP_WIN" ]]
     }
     wait_for "openbox to give the window the focus" is_active
-    read -r CLIENT_X CLIENT_Y < <(xwininfo -id "$APP_WIN" |
-        awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+    read -r CLIENT_X CLIENT_Y < <(window_origin "$APP_WIN")
     keyboard_ready
-    START_MS=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    START_MS=$(ms_since "$started")
     mark
     say "huevane.exe (pid $APP_PID) active at client ($CLIENT_X,$CLIENT_Y) after $START_MS ms"
 }
@@ -262,19 +227,52 @@ close_app() {
     [[ "$APP_STATUS" == 0 ]] || fail "huevane.exe ended with status $APP_STATUS, expected 0"
 }
 
+# still_works [X Y]: the closing row of a script that changed the window's surroundings: a press
+# on Shape4 (at X Y of the client area, its place at 96 DPI unless told) paints its green, and
+# Alt+F4 ends the program with status 0.
+still_works() {
+    check "the window still works: a swatch press and Alt+F4"
+    mark
+    click "${1:-144}" "${2:-192}" 1
+    wait_trace "paint code #008000"
+    close_app
+    ok "Shape4 gave #008000; status 0"
+}
+
 # Mouse on a point of the client area. click X Y [BUTTON]; press/release X Y [BUTTON]. The X
 # server takes the motion and the button in order, so there is nothing to wait for between
 # them (`mousemove --sync` to where the pointer already is waits for a motion that never comes).
 click() { xdotool mousemove $((CLIENT_X + $1)) $((CLIENT_Y + $2)) click "${3:-1}"; }
 press() { xdotool mousemove $((CLIENT_X + $1)) $((CLIENT_Y + $2)) mousedown "${3:-1}"; }
 release() { xdotool mouseup "${1:-1}"; }
-key() { xdotool key --clearmodifiers "$@"; }
+# key KEY...: keys as a user types them, in tests/harness.sh's words. Not --clearmodifiers:
+# xdotool lets go of every held mouse button with the modifiers, a release no user made.
+key() { xdotool key "$@"; }
 
 # The code the last paint of the code panel showed.
 painted_code() { trace_lines | sed -n 's/^paint code //p' | tail -n 1; }
 
 # The control that took the focus last.
 focused() { trace_lines | sed -n 's/^focus //p' | tail -n 1; }
+
+# start_held FD NAME WORD WHAT PROGRAM ARGS...: starts the Win32 PROGRAM with its input a pipe
+# this shell holds open on FD (7 or 8), so that it runs until `exec FD>&-`, and waits for WHAT:
+# its output, in $WORK/NAME.out, to hold WORD.
+start_held() {
+    local fd=$1 name=$2 word=$3 what=$4
+    shift 4
+    rm -f "$WORK/$name" "$WORK/$name.out"
+    mkfifo "$WORK/$name"
+    : >"$WORK/$name.out"
+    wine "$@" <"$WORK/$name" >"$WORK/$name.out" 2>/dev/null &
+    adopt "$!"
+    case $fd in
+    7) exec 7>"$WORK/$name" ;;
+    8) exec 8>"$WORK/$name" ;;
+    *) fail "start_held: no descriptor $fd" ;;
+    esac
+    wait_for "$what" grep -q "$word" "$WORK/$name.out"
+}
 
 # --- The failure report ----------------------------------------------------------------------
 

@@ -12,7 +12,6 @@ win_begin "$1"
 HELPER=${2:-$HELPER}
 need_tools xdotool xclip import
 
-clipboard_is() { [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$1" ]]; }
 # pointer_at X Y: the pick has drawn its magnifier for the pointer at the screen's (X, Y).
 pointer_at() { since_mark | grep -q "^pick at $1,$2 "; }
 pick_opened() { since_mark | grep -q '^pick open '; }
@@ -44,7 +43,7 @@ wait_trace "picked #808000"
 [[ "$(painted_code)" == "#808000" ]] || fail "the panel shows $(painted_code)"
 mark
 click 392 146 1
-wait_for "xclip to read #808000" clipboard_is "#808000"
+wait_for "xclip to read #808000" x_clip "#808000"
 ok "1024x768 at 0,0; olive taken, and copied as #808000"
 
 check "Esc and a right click cancel: nothing changes"

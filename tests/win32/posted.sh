@@ -102,10 +102,5 @@ diff -u "$WORK/tree-start" "$WORK/tree" >"$WORK/diff" ||
     fail "the tree a reader gets changed (- start, + now):"$'\n'"$(tail -n +3 "$WORK/diff")"
 ok "20000 refused; the same tree; working set $((before / 1024)) KiB -> $((after / 1024)) KiB"
 
-check "the window still works: a swatch press and Alt+F4"
-mark
-click 144 192 1
-wait_trace "paint code #008000"
-close_app
-ok "Shape4 gave #008000; status 0"
+still_works
 printf 'PASS\n'

@@ -73,12 +73,7 @@ wait_trace "paste #123456"
 ok "#123456"
 
 check "an owner that never renders: the paste gives up, and the window keeps working"
-mkfifo "$WORK/delay"
-: >"$WORK/delay.out"
-wine "$HELPER" delay <"$WORK/delay" >"$WORK/delay.out" 2>/dev/null &
-WIN_PIDS+=("$!")
-exec 8>"$WORK/delay"
-wait_for "the helper to promise its text" grep -q delayed "$WORK/delay.out"
+start_held 8 delay delayed "the helper to promise its text" "$HELPER" delay
 mark
 started=$EPOCHREALTIME
 key ctrl+v
@@ -103,12 +98,7 @@ check "text dropped from another program's OLE drag is taken in; text that is no
 # drop TEXT: TEXT dragged from the helper's window to the middle of ours, and released there;
 # marks the trace first. Sets RESULT to what the helper's drag returned.
 drop() {
-    mkfifo "$WORK/drag"
-    : >"$WORK/drag.out"
-    wine "$HELPER" drag "$1" <"$WORK/drag" >"$WORK/drag.out" 2>/dev/null &
-    WIN_PIDS+=("$!")
-    exec 7>"$WORK/drag"
-    wait_for "the helper's drag window" grep -q ready "$WORK/drag.out"
+    start_held 7 drag ready "the helper's drag window" "$HELPER" drag "$1"
     mark
     xdotool mousemove 20 20 mousedown 1
     xdotool mousemove 60 60 mousemove $((CLIENT_X + 200)) $((CLIENT_Y + 60))

@@ -213,6 +213,24 @@ wait_trace "focus Button1"
 since_mark | grep -E '^(refresh|timer)' && fail "the left release did more (above)"
 ok "stopped by the right release; the left release changed nothing"
 
+check "a key typed while Dark is held lets the ramp go on: no release that no user made"
+mark
+press 284 114 1
+wait_trace "timer 1 on"
+mark
+key ctrl+v
+ramp_on() {
+    since_mark | grep -qx 'timer 1 off' && fail "the key let go of the held button: the ramp ended"
+    since_mark | sed -n '/^paste asked$/,$p' | grep -q '^refresh'
+}
+wait_for "Ctrl+V to reach the window, and the ramp to step on after it" ramp_on
+release 1
+wait_trace "timer 1 off"
+mark
+key Tab
+wait_trace "focus Button1"
+ok "Ctrl+V reached the window with the button held, and the ramp stepped on until the release"
+
 check "minimising and restoring keeps the colour, the code and the focus"
 mark
 key Tab Tab

@@ -67,11 +67,16 @@ xsession_start() {
     rm -f "$dir/openbox.ready"
     XDG_CONFIG_HOME="$dir/openbox-config" "$spawn" openbox --sm-disable \
         --startup "touch '$dir/openbox.ready'" >"$dir/openbox.log" 2>&1
+    local wm_pid=$!
     xsession_managed() {
+        kill -0 "$wm_pid" 2>/dev/null ||
+            fail "openbox ended before it managed $DISPLAY: $(tail -n 3 "$dir/openbox.log")"
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
             [[ -e "$dir/openbox.ready" ]]
     }
-    wait_for "openbox to manage $DISPLAY" xsession_managed
+    # Its start reads the fonts and the theme: seconds on a machine busy with other suites.
+    WAIT_DEADLINE=$((3 * ${WAIT_DEADLINE:-20})) \
+        wait_for "openbox to manage $DISPLAY" xsession_managed
 }
 
 # window_origin WINDOW: "X Y", the absolute position of the window's top-left corner.

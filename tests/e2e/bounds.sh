@@ -60,6 +60,12 @@ row() {
         grep -q -- "$line" "$WORK/row.out" ||
             fail "$name: no line '$line' in what it printed:"$'\n'"$(cat "$WORK/row.out")"
     done
+    # A stand-in the fixture has killed may take a moment to go on a busy machine.
+    stand_ins_gone() {
+        for pid in $(cat "$WORK/pids"); do pid_running "$pid" && return 1; done
+        return 0
+    }
+    for _ in {1..50}; do stand_ins_gone && break; sleep 0.1; done
     for pid in $(cat "$WORK/pids"); do
         if pid_running "$pid"; then
             kill -KILL "$pid"

@@ -26,16 +26,18 @@ namespace Huevane {
 namespace {
 
 #if defined(HUEVANE_HAVE_XCB)
+xcb_connection_t *qtConnection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 // Qt derives the Motif hints from the window flags alone and always grants the resize function,
 // so a manager that reads them takes a window of fixed size for a resizable one. These are the
 // hints of a fixed frame: move, minimise and close; a title, its menu and a minimise button; no
 // border to size by.
-void setFixedMotifHints(QWidget &form)
+void setFixedMotifHints(QWidget &form, xcb_connection_t *connection, xcb_atom_t motif)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
     enum : std::uint32_t {
         hintFunctions = 1u << 0,
         hintDecorations = 1u << 1,
@@ -54,9 +56,6 @@ void setFixedMotifHints(QWidget &form)
         0,
         0,
     };
-    const xcb_atom_t motif = Xcb::internAtom(connection, "_MOTIF_WM_HINTS");
-    if (motif == XCB_NONE)
-        return;
     // On Qt's own connection, so that it reaches the server before Qt maps the window.
     xcb_change_property(connection,
                         XCB_PROP_MODE_REPLACE,
@@ -67,6 +66,48 @@ void setFixedMotifHints(QWidget &form)
                         5,
                         hints);
 }
+
+// The atom of the Motif hints, asked for while the form is built and read when it is shown:
+// by then the replies to Qt's own requests have brought it in, where asked for at the show it
+// was a round trip of its own between the window's creation and its map.
+class MotifAtom
+{
+public:
+    MotifAtom()
+        : m_connection(Desktop::isXClient(Desktop::displayPlatform()) ? qtConnection() : nullptr)
+    {
+        if (m_connection) {
+            m_cookie = xcb_intern_atom(m_connection, 0, 15, "_MOTIF_WM_HINTS");
+            m_asked = true;
+        }
+    }
+    ~MotifAtom()
+    {
+        if (m_asked)
+            xcb_discard_reply(m_connection, m_cookie.sequence);
+    }
+    MotifAtom(const MotifAtom &) = delete;
+    MotifAtom &operator=(const MotifAtom &) = delete;
+
+    xcb_connection_t *connection() const { return m_connection; }
+
+    // XCB_NONE where the server gave none; the reply is read at the first call.
+    xcb_atom_t atom()
+    {
+        if (m_asked) {
+            auto answer = Xcb::reply(xcb_intern_atom_reply(m_connection, m_cookie, nullptr));
+            m_asked = false;
+            m_atom = answer ? answer->atom : XCB_NONE;
+        }
+        return m_atom;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_intern_atom_cookie_t m_cookie = {};
+    bool m_asked = false;
+    xcb_atom_t m_atom = XCB_NONE;
+};
 #endif
 
 class FixedFrame : public QObject
@@ -97,8 +138,10 @@ private:
     {
         const Desktop::DisplayPlatform platform = Desktop::displayPlatform();
 #if defined(HUEVANE_HAVE_XCB)
-        if (Desktop::isXClient(platform))
-            setFixedMotifHints(m_form);
+        if (xcb_connection_t *connection = m_motif.connection()) {
+            if (const xcb_atom_t motif = m_motif.atom(); motif != XCB_NONE)
+                setFixedMotifHints(m_form, connection, motif);
+        }
 #endif
         if (platform == Desktop::DisplayPlatform::Wayland && !m_refusingMaximise)
             refuseMaximise();
@@ -139,6 +182,9 @@ private:
     }
 
     QWidget &m_form;
+#if defined(HUEVANE_HAVE_XCB)
+    MotifAtom m_motif;
+#endif
     QPoint m_offset;
     bool m_refusingMaximise = false;
 };

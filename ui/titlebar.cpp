@@ -20,6 +20,8 @@
 #if defined(HUEVANE_HAVE_WAYLAND_MENU)
 #include <qpa/qplatformnativeinterface.h>
 #include <wayland-client-core.h>
+
+#include <dlfcn.h>
 #endif
 
 #include <cstdint>
@@ -119,6 +121,22 @@ void markRole(QWidget &widget, QAccessible::Role role)
     widget.setProperty(roleProperty, static_cast<int>(role));
 }
 
+#if defined(HUEVANE_HAVE_WAYLAND_MENU)
+// A call of libwayland-client, taken from the copy Qt's Wayland platform loaded. Linked instead,
+// the library would be loaded and relocated at every start, on X11 too, for the two calls here
+// (about 0.9 M instructions before main()).
+template<typename Function> Function *waylandCall(const char *name)
+{
+    void *library = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return nullptr;
+    auto *call = reinterpret_cast<Function *>(::dlsym(library, name));
+    // Only the reference taken here: the platform keeps the library for the process's life.
+    ::dlclose(library);
+    return call;
+}
+#endif
+
 // xdg_toplevel.show_window_menu: the compositor shows its menu for the window at a point of
 // the surface, if it has one, for the press whose serial it is given. Qt 6.4 sends it only
 // from its own decorations; the request is made here on the objects its Wayland platform
@@ -139,17 +157,23 @@ void showWindowMenu(QWindow &window, QPoint at)
         reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")));
     if (!toplevel || !seat)
         return;
+    static auto *const marshal
+        = waylandCall<decltype(wl_proxy_marshal_flags)>("wl_proxy_marshal_flags");
+    static auto *const version
+        = waylandCall<decltype(wl_proxy_get_version)>("wl_proxy_get_version");
+    if (!marshal || !version)
+        return;
     // Request 4 of xdg_toplevel since its first version: seat, serial, x, y.
     constexpr std::uint32_t showWindowMenuRequest = 4;
-    wl_proxy_marshal_flags(toplevel,
-                           showWindowMenuRequest,
-                           nullptr,
-                           wl_proxy_get_version(toplevel),
-                           0,
-                           seat,
-                           serial,
-                           static_cast<std::int32_t>(at.x()),
-                           static_cast<std::int32_t>(at.y()));
+    marshal(toplevel,
+            showWindowMenuRequest,
+            nullptr,
+            version(toplevel),
+            0,
+            seat,
+            serial,
+            static_cast<std::int32_t>(at.x()),
+            static_cast<std::int32_t>(at.y()));
 #else
     (void)window;
     (void)at;

@@ -64,16 +64,36 @@ xsession_start() {
     # openbox names itself on the root window before it takes map requests; the startup command
     # runs once it does. A window mapped in between may never be managed.
     mkdir -p "$dir/openbox-config"
-    rm -f "$dir/openbox.ready"
-    XDG_CONFIG_HOME="$dir/openbox-config" "$spawn" openbox --sm-disable \
-        --startup "touch '$dir/openbox.ready'" >"$dir/openbox.log" 2>&1
-    local wm_pid=$!
+    local wm_pid wm_starts=0
+    xsession_wm_start() {
+        rm -f "$dir/openbox.ready"
+        XDG_CONFIG_HOME="$dir/openbox-config" "$spawn" openbox --sm-disable \
+            --startup "touch '$dir/openbox.ready'" >>"$dir/openbox.log" 2>&1
+        wm_pid=$!
+        wm_starts=$((wm_starts + 1))
+    }
     xsession_managed() {
-        kill -0 "$wm_pid" 2>/dev/null ||
-            fail "openbox ended before it managed $DISPLAY: $(tail -n 3 "$dir/openbox.log")"
+        if ! kill -0 "$wm_pid" 2>/dev/null; then
+            local why server=answers
+            why=$(tail -n 3 "$dir/openbox.log")
+            kill -0 "$XSESSION_XVFB_PID" 2>/dev/null || server="has ended: $(tail -n 3 \
+                "$dir/xvfb.log")"
+            [[ $server != answers ]] || xprop -root -len 1 _NET_ACTIVE_WINDOW >/dev/null 2>&1 ||
+                server="runs, but no longer answers"
+            # Seen once beside another whole suite, with the server still up; a second start
+            # tells a passing refusal from a lasting one.
+            if [[ $server == answers ]] && ((wm_starts < 2)); then
+                restarted openbox "ended before it managed $DISPLAY: $why"
+                xsession_wm_start
+                return 1
+            fi
+            fail "openbox ended before it managed $DISPLAY (the server $server): $why"
+        fi
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
             [[ -e "$dir/openbox.ready" ]]
     }
+    : >"$dir/openbox.log"
+    xsession_wm_start
     # Its start reads the fonts and the theme: seconds on a machine busy with other suites.
     WAIT_DEADLINE=$((3 * ${WAIT_DEADLINE:-20})) \
         wait_for "openbox to manage $DISPLAY" xsession_managed

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +26,20 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+// Present only in a build with the sanitizers: where their reports go.
+extern "C" void __sanitizer_set_report_fd(void *fd) __attribute__((weak));
+
 namespace Huevane {
 
 namespace {
+
+// A sanitizer's report is the whole story of the failure it ends: it goes to the real
+// standard error, never into the capture that the exit would throw away.
+void sanitizerReportsTo(int fd)
+{
+    if (__sanitizer_set_report_fd)
+        __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::intptr_t>(fd)));
+}
 
 // Messages are held back while this is set; see StartupCapture.
 bool g_starting = false;
@@ -161,6 +173,7 @@ QByteArray endCapture()
         std::fflush(stderr);
         ::dup2(g_realStderr, STDERR_FILENO);
         g_lineFd = STDERR_FILENO;
+        sanitizerReportsTo(STDERR_FILENO);
         ::close(g_realStderr);
         g_realStderr = -1;
         if (::lseek(g_captureFile, 0, SEEK_SET) == 0) {
@@ -249,6 +262,7 @@ StartupCapture::StartupCapture()
             g_captureFile = -1;
         } else {
             g_lineFd = g_realStderr;
+            sanitizerReportsTo(g_realStderr);
         }
     }
 

@@ -84,7 +84,10 @@ for row in "${picks[@]}"; do
     echo "$x $y" >"$WORK/point"
     runs=$(grep -c . "$WORK/slurp.log")
     wl_keys ctrl+p
-    wait_for "the portal to run slurp" slurp_runs $((runs + 1))
+    # The first pick starts the portal and its backends on the bus: on two processors beside a
+    # sanitized suite that took longer than any one step here.
+    WAIT_DEADLINE=$((3 * WAIT_DEADLINE)) \
+        wait_for "the portal to run slurp" slurp_runs $((runs + 1))
     read -r r g b < <(printf '%d %d %d\n' 0x"${code:1:2}" 0x"${code:3:2}" 0x"${code:5:2}")
     wait_preview "$r $g $b" "after the pick"
     wl_keys Return

@@ -9,7 +9,7 @@
 # Usage: portal_sway.sh HUEVANE PORTALSTANDIN
 source "$(dirname "$0")/lib.sh"
 need_tools sway swaymsg swaybg jq setpriv wtype wl-paste wl-copy grim convert Xwayland xhost \
-    xclip xdotool dbus-daemon pipewire
+    xclip xdotool dbus-daemon gdbus pipewire
 e2e_begin "${1:-}"
 STANDIN=${2:-}
 [[ -n "$STANDIN" && -x "$STANDIN" ]] || fail "no stand-in portal given: '${STANDIN}'"
@@ -49,6 +49,13 @@ spawn env PATH="$WORK/bin:$PATH" XDG_CURRENT_DESKTOP=sway \
     dbus-daemon --session --nofork --nopidfile --print-address=1 >"$WORK/bus" 2>"$WORK/bus.log"
 wait_for "the portal's session bus" test -s "$WORK/bus"
 PORTAL_BUS=$(head -n 1 "$WORK/bus")
+# The portal's first start (its own stores and services with it) is the slowest step here: on
+# two processors beside a sanitized suite it outlasted the program's 25 s wait for the call's
+# reply. Started before the rows, so that each row's call meets a running portal.
+DBUS_SESSION_BUS_ADDRESS=$PORTAL_BUS timeout -k 5 130 gdbus call --session --timeout 120 \
+    --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.StartServiceByName org.freedesktop.portal.Desktop 0 \
+    >"$WORK/portal-start" 2>&1 || fail "the portal did not start: $(cat "$WORK/portal-start")"
 
 # The program's windows (its main window and a failure report) in sway's tree.
 app_windows() {

@@ -106,5 +106,6 @@ private:
     WPARAM m_pickEndKey = 0; // the key that ended a pick: its repeats are not the form's
 };
 
-// The program's global reference to its main window; null until the entry has created it.
+// The form, for the handlers the layout names; set by wWinMain once the window exists, null
+// before.
 extern TForm1 *Form1;

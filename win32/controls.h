@@ -129,7 +129,8 @@ private:
     Colour::TColor m_fill;
 };
 
-// An opaque one-line label whose box is the extent of its text, its left edge staying put.
+// A label with no window of its own: the form paints it, opaque, over a box as wide as its text
+// from a left edge that stays put.
 class TLabel final : public TGraphicControl
 {
 public:
@@ -138,8 +139,8 @@ public:
     void paint(HDC dc) const override;
 };
 
-// The code panel: a raised outer and a lowered inner bevel around a button-face field with the
-// caption centred. In the focus list for the arrow keys, but not a tab stop.
+// The code panel, a window of its own that paints the core's bevel picture and centres its
+// caption in the field. In the focus list for the arrow keys, but not a tab stop.
 class TPanel final : public TControl, public Colour::TextTarget
 {
 public:

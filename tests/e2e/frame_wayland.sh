@@ -118,7 +118,12 @@ row_line weston "maximise spot click" "$ox $oy 458 240"
 # A drag on the caption moves the window by as much as the pointer.
 pointer_to 0 0
 pointer_to $((wx + ox + 100)) $((wy + oy - bar / 2))
+moves_before=$(requests move)
 xdotool mousedown 1
+# weston starts a move only while the button that asked for it is down: the motion and the
+# release wait for the request, which a loaded machine may send late.
+pressed() { [[ $(requests move) -gt $moves_before ]]; }
+wait_for "the press on the caption to ask weston for a move" pressed
 pointer_to $((wx + ox + 40)) $((wy + oy - bar / 2 - 50))
 xdotool mouseup 1
 moved() { weston_shot; [[ "$(native_origin)" == "$((ox - 60)) $((oy - 50))" ]]; }

@@ -65,7 +65,14 @@ wine_session_start() {
     # No Mono or Gecko installer prompts in a fresh prefix.
     export WINEDLLOVERRIDES="mscoree,mshtml="
     local started=$SECONDS
-    wineboot --init >"$dir/wineboot.log" 2>&1 || { cat "$dir/wineboot.log" >&2; return 1; }
+    # Wine's loader now and then fails to place its system in a fresh prefix on a busy machine
+    # ("could not load kernel32.dll"): Wine's own failure, met by one more fresh prefix.
+    if ! wineboot --init >"$dir/wineboot.log" 2>&1; then
+        restarted wineboot "$(tail -n 1 "$dir/wineboot.log")"
+        wineserver -k >/dev/null 2>&1
+        rm -rf "$WINEPREFIX"
+        wineboot --init >"$dir/wineboot.log" 2>&1 || { cat "$dir/wineboot.log" >&2; return 1; }
+    fi
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d IPAPGothic /f \
         >>"$dir/wineboot.log" 2>&1
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /d IPAGothic /f \
